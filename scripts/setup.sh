@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what Chronvel needs to build, run and test on Debian 12, then
+# configures and builds it into build/. Safe to run again: it installs only
+# what is missing and builds incrementally.
+#   scripts/setup.sh [extra cmake options...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+    # build
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
+    libsqlitecpp-dev libsqlite3-dev
+    libxcb1-dev libxcb-res0-dev libxcb-icccm4-dev libxcb-ewmh-dev
+    libgtest-dev libbenchmark-dev
+    # running and testing on a real X server
+    xvfb xauth openbox xdotool x11-apps x11-utils xterm xcompmgr trayer
+    sqlite3 imagemagick desktop-file-utils fonts-dejavu-core fonts-wqy-microhei
+    clang-format-14
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build_dir=${CHRONVEL_BUILD_DIR:-build}
+cmake -S . -B "$build_dir" -G Ninja -DCHRONVEL_WERROR=ON "$@" >/dev/null
+cmake --build "$build_dir"

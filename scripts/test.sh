@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets everything up, builds, and runs every test: the unit tests offscreen,
+# then the tests that need a real X server inside the X11 fixture (Xvfb,
+# openbox and real X clients), then the clang-format check.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+build_dir=${CHRONVEL_BUILD_DIR:-build}
+
+status=0
+(cd "$build_dir" && ctest -L unit --output-on-failure --timeout 300) || status=1
+if [ -x scripts/x11-fixture.sh ] && ctest --test-dir "$build_dir" -N -L x11 | grep -q "Test *#"; then
+    scripts/x11-fixture.sh -- ctest --test-dir "$build_dir" -L x11 --output-on-failure --timeout 300 || status=1
+fi
+scripts/check-format.sh || status=1
+exit $status

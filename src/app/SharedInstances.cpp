@@ -1,0 +1,25 @@
+#include "app/SharedInstances.h"
+
+#include "platform/PlatformWorkspace.h"
+#include "store/DataStore.h"
+#include "tracking/AppTracker.h"
+
+// The process-wide objects, each made on first use and kept to the end.
+
+Workspace& sharedWorkspace()
+{
+    static const std::unique_ptr<Workspace> workspace = createPlatformWorkspace();
+    return *workspace;
+}
+
+DataStore& DataStore::shared()
+{
+    static DataStore store(defaultPath(), &sharedWorkspace());
+    return store;
+}
+
+AppTracker& AppTracker::shared()
+{
+    static AppTracker tracker(sharedWorkspace(), DataStore::shared());
+    return tracker;
+}

@@ -1,0 +1,5 @@
+#include "platform/Workspace.h"
+
+Workspace::~Workspace() = default;
+
+void Workspace::showOnAllDesktops(QWindow*) {}

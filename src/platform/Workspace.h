@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/RunningApplication.h"
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+#include <optional>
+
+class QWindow;
+
+// What the program needs of the desktop: which application is frontmost, which
+// are running, where installed applications and their icons are, and a way to
+// open an address. One implementation per platform; tests use a fake.
+class Workspace : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~Workspace() override;
+
+    virtual std::optional<RunningApplication> frontmostApplication() const = 0;
+    // One entry per running application, in the desktop's order.
+    virtual QList<RunningApplication> runningApplications() const = 0;
+    // Path of the installed application with this identity, if there is one.
+    virtual std::optional<QString> applicationPath(const QString& bundleID) const = 0;
+    // Icon of the installed application or file at this path; never fails, but
+    // may be a null icon when nothing can be found.
+    virtual QIcon iconForFile(const QString& path) const = 0;
+    virtual bool openURL(const QUrl& url) = 0;
+
+    // Window-system services for our own floating windows. The defaults suit a
+    // platform that needs nothing extra.
+    virtual void showOnAllDesktops(QWindow* window);
+    virtual bool isCompositing() const { return true; }
+
+signals:
+    // A different application became frontmost.
+    void applicationActivated(const RunningApplication& application);
+    void compositingChanged(bool compositing);
+};

@@ -1,0 +1,37 @@
+#include "support/L10n.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+std::string_view nonEmptyEnv(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string_view(value) : std::string_view();
+}
+
+} // namespace
+
+bool L10n::isChinese()
+{
+    std::string_view locale;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        locale = nonEmptyEnv(name);
+        if (!locale.empty())
+            break;
+    }
+    if (locale.empty() || locale == "C" || locale.starts_with("C.") || locale == "POSIX")
+        return false;
+
+    // LANGUAGE is a priority list ("zh_CN:en"); gettext honours it only when
+    // the locale itself is not C.
+    std::string_view language = nonEmptyEnv("LANGUAGE");
+    if (!language.empty()) {
+        language = language.substr(0, language.find(':'));
+        if (!language.empty())
+            locale = language;
+    }
+    const std::string_view code = locale.substr(0, locale.find_first_of("_.@-"));
+    return code.starts_with("zh");
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/RunningApplication.h"
+#include "store/AppSession.h"
+#include "store/StoredTime.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+class DataStore;
+class Workspace;
+
+// Watches which application is frontmost and cuts time into sessions. Every
+// finished session of at least one second goes to the store. While a session
+// is open, its application and running length are published for the views.
+class AppTracker final : public QObject {
+    Q_OBJECT
+public:
+    using Clock = std::function<TimePoint()>;
+
+    AppTracker(Workspace& workspace, DataStore& store, Clock clock = {},
+               QObject* parent = nullptr);
+    ~AppTracker() override;
+
+    // The program's tracker, on the platform workspace and the shared store.
+    static AppTracker& shared();
+
+    void startTracking();
+    void stopTracking();
+
+    const QString& currentAppName() const { return m_currentAppName; }
+    const QString& currentBundleID() const { return m_currentBundleID; }
+    double sessionDuration() const { return m_sessionDuration; }
+    bool isTracking() const { return m_isTracking; }
+
+    // The session now open, if any; not yet stored.
+    const std::optional<AppSession>& currentSession() const { return m_currentSession; }
+
+signals:
+    // After every assignment of one of the four published values, changed or
+    // not; observers re-read what they show.
+    void changed();
+    // After tracking was switched on or off.
+    void trackingChanged();
+
+private:
+    void appDidActivate(const RunningApplication& application);
+    void beginSession(const RunningApplication& application);
+    void flushCurrentSession();
+    void startTick();
+    void refreshDuration();
+
+    void setCurrentAppName(const QString& value);
+    void setCurrentBundleID(const QString& value);
+    void setSessionDuration(double value);
+    void setTracking(bool value);
+
+    Workspace& m_workspace;
+    DataStore& m_store;
+    Clock m_clock;
+
+    QString m_currentAppName;
+    QString m_currentBundleID;
+    double m_sessionDuration = 0;
+    bool m_isTracking = false;
+
+    std::optional<AppSession> m_currentSession;
+    std::optional<TimePoint> m_sessionStartTime;
+    QTimer* m_tickTimer = nullptr;
+    QMetaObject::Connection m_activation;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/Workspace.h"
+
+#include <QHash>
+
+// A desktop under the test's control: it reports what the test sets, counts
+// the questions it is asked and emits activations on request.
+class FakeWorkspace final : public Workspace {
+    Q_OBJECT
+public:
+    std::optional<RunningApplication> frontmost;
+    QList<RunningApplication> running;
+    QHash<QString, QString> installedPaths; // bundleID -> path
+    QHash<QString, QIcon> fileIcons;        // path -> icon
+    QList<QUrl> openedURLs;
+    mutable int applicationPathCalls = 0;
+    mutable int iconForFileCalls = 0;
+
+    std::optional<RunningApplication> frontmostApplication() const override { return frontmost; }
+    QList<RunningApplication> runningApplications() const override { return running; }
+    std::optional<QString> applicationPath(const QString& bundleID) const override
+    {
+        ++applicationPathCalls;
+        const auto it = installedPaths.constFind(bundleID);
+        return it == installedPaths.constEnd() ? std::nullopt : std::optional<QString>(*it);
+    }
+    QIcon iconForFile(const QString& path) const override
+    {
+        ++iconForFileCalls;
+        return fileIcons.value(path);
+    }
+    bool openURL(const QUrl& url) override
+    {
+        openedURLs.append(url);
+        return true;
+    }
+
+    // Makes the application frontmost and announces it.
+    void activate(const RunningApplication& application)
+    {
+        frontmost = application;
+        emit applicationActivated(application);
+    }
+
+    static RunningApplication app(const QString& bundleID, const QString& name, qint64 pid = 0)
+    {
+        return RunningApplication{name, bundleID, QIcon(), pid};
+    }
+};
