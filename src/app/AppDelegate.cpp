@@ -8,8 +8,7 @@
 AppDelegate::AppDelegate(AppTracker& tracker, DataStore& store, Workspace& workspace,
                          QObject* parent)
     : QObject(parent), m_tracker(tracker), m_store(store), m_workspace(workspace)
-{
-}
+{}
 
 AppDelegate::~AppDelegate() = default;
 

@@ -36,8 +36,7 @@ QIcon rowIcon(const QIcon& icon)
 MenuBarController::MenuBarController(AppTracker& tracker, DataStore& store, Workspace& workspace,
                                      QObject* parent)
     : QObject(parent), m_tracker(tracker), m_store(store), m_workspace(workspace)
-{
-}
+{}
 
 MenuBarController::~MenuBarController() = default;
 
@@ -71,8 +70,8 @@ void MenuBarController::buildMenu()
     for (const AppUsageSummary& entry : usage)
         total += entry.totalDuration;
 
-    QAction* header =
-        menu->addAction(tr2("今日", "Today") + QStringLiteral("  ") + TimeFormatter::compact(total));
+    QAction* header = menu->addAction(tr2("今日", "Today") + QStringLiteral("  ") +
+                                      TimeFormatter::compact(total));
     QFont bold = header->font();
     bold.setBold(true);
     bold.setPointSize(13);
@@ -83,9 +82,9 @@ void MenuBarController::buildMenu()
     if (!usage.isEmpty()) {
         for (qsizetype i = 0; i < qMin<qsizetype>(usage.size(), 5); ++i) {
             const AppUsageSummary& entry = usage[i];
-            QAction* row = menu->addAction(QStringLiteral("  ") + entry.appName +
-                                           QStringLiteral("   ") +
-                                           TimeFormatter::compact(entry.totalDuration));
+            QAction* row =
+                menu->addAction(QStringLiteral("  ") + entry.appName + QStringLiteral("   ") +
+                                TimeFormatter::compact(entry.totalDuration));
             if (!entry.icon.isNull())
                 row->setIcon(rowIcon(entry.icon));
             row->setEnabled(false);
@@ -93,9 +92,9 @@ void MenuBarController::buildMenu()
         menu->addSeparator();
     }
 
-    QAction* toggle = menu->addAction(m_tracker.isTracking()
-                                          ? tr2("⏸  暂停追踪", "⏸  Pause")
-                                          : tr2("▶  继续追踪", "▶  Resume"));
+    QAction* toggle =
+        menu->addAction(m_tracker.isTracking() ? tr2("⏸  暂停追踪", "⏸  Pause")
+                                               : tr2("▶  继续追踪", "▶  Resume"));
     toggle->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(toggle, &QAction::triggered, this, &MenuBarController::handleToggle,
             Qt::QueuedConnection);

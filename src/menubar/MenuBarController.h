@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QTimer>
-
 #include <memory>
 
 class AppTracker;

@@ -3,7 +3,6 @@
 #include <QIcon>
 #include <QMetaType>
 #include <QString>
-
 #include <optional>
 
 // A running application as the desktop describes it. Each field may be

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QVariant>
-
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -23,7 +22,7 @@ struct AppSession {
     // The column names, in column order.
     enum class CodingKey { id, bundleID, appName, startTime, endTime, duration };
     static constexpr std::array<const char*, 6> codingKeys = {"id",        "bundleID", "appName",
-                                                               "startTime", "endTime",  "duration"};
+                                                              "startTime", "endTime",  "duration"};
     // Exact, case-sensitive lookup; any other text names no key.
     static std::optional<CodingKey> codingKey(QStringView name);
 

@@ -2,7 +2,6 @@
 
 #include <QIcon>
 #include <QString>
-
 #include <optional>
 
 class Workspace;
@@ -12,8 +11,7 @@ struct AppUsageSummary {
     AppUsageSummary(QString bundleID, QString appName, double totalDuration, QIcon icon)
         : id(bundleID), bundleID(std::move(bundleID)), appName(std::move(appName)),
           totalDuration(totalDuration), icon(std::move(icon))
-    {
-    }
+    {}
 
     // Fixed at creation (the fields stay plain so that lists of summaries can
     // be reassigned as a whole).

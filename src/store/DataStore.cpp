@@ -7,10 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-
 #include <cstdio>
 
 // Kept to the five lines of the plain query, but made to search the startTime
@@ -35,7 +33,8 @@ DataStore::~DataStore() = default;
 
 QString DataStore::defaultPath()
 {
-    const QStringList roots = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    const QStringList roots =
+        QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
     if (roots.isEmpty() || roots.first().isEmpty())
         qFatal("Cannot find Application Support directory");
     return QDir(roots.first()).filePath(QStringLiteral("Chronvel/data.db"));

@@ -3,9 +3,8 @@
 #include "store/SqlAccess.h"
 
 #include <SQLiteCpp/Statement.h>
-#include <sqlite3.h>
-
 #include <set>
+#include <sqlite3.h>
 
 namespace {
 
@@ -21,8 +20,7 @@ std::string quoted(const std::string& name)
 
 MigrationRunner::MigrationRunner(std::string bookkeepingTable)
     : m_table(std::move(bookkeepingTable))
-{
-}
+{}
 
 void MigrationRunner::registerMigration(std::string name, Work work)
 {

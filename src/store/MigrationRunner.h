@@ -1,7 +1,6 @@
 #pragma once
 
 #include <SQLiteCpp/Database.h>
-
 #include <functional>
 #include <string>
 #include <vector>

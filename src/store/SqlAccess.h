@@ -1,11 +1,9 @@
 #pragma once
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-
 #include <QList>
 #include <QVariantMap>
-
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <type_traits>
 
 // The few ways the store touches its connection: write and read accesses in

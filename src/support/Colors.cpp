@@ -1,7 +1,6 @@
 #include "support/Colors.h"
 
 #include <QTextBoundaryFinder>
-
 #include <cstdint>
 
 namespace {

@@ -15,8 +15,8 @@ QPainterPath timer()
     p.addEllipse(centre, 9, 9);
     p.addEllipse(centre, 7, 7);
     QPainterPath solid;
-    solid.addRoundedRect(QRectF(9.5, 1.5, 5, 2.2), 0.8, 0.8);   // crown
-    solid.addRect(QRectF(11.1, 3.5, 1.8, 1.6));                 // stem
+    solid.addRoundedRect(QRectF(9.5, 1.5, 5, 2.2), 0.8, 0.8); // crown
+    solid.addRect(QRectF(11.1, 3.5, 1.8, 1.6));               // stem
     QPainterPath hand;
     hand.addRoundedRect(QRectF(11.1, 7.5, 1.8, 7.0), 0.9, 0.9);
     solid = solid.united(hand);

@@ -19,7 +19,8 @@ Parts split(double value)
     std::int64_t total = 0;
     if (value > 0) {
         constexpr double limit = 9.2e18;
-        total = value >= limit ? static_cast<std::int64_t>(limit) : static_cast<std::int64_t>(value);
+        total =
+            value >= limit ? static_cast<std::int64_t>(limit) : static_cast<std::int64_t>(value);
     }
     return {total / 3600, (total / 60) % 60, total % 60};
 }

@@ -31,8 +31,8 @@ void AppTracker::startTracking()
     if (m_isTracking)
         return;
     setTracking(true);
-    m_activation = connect(&m_workspace, &Workspace::applicationActivated, this,
-                           &AppTracker::appDidActivate);
+    m_activation =
+        connect(&m_workspace, &Workspace::applicationActivated, this, &AppTracker::appDidActivate);
     startTick();
     if (const std::optional<RunningApplication> frontmost = m_workspace.frontmostApplication())
         beginSession(*frontmost);
@@ -94,8 +94,9 @@ void AppTracker::startTick()
     m_tickTimer->setInterval(1000);
     // The refresh is queued, as the tick's work always is; a refresh queued
     // just before a stop finds no open session and changes nothing.
-    connect(m_tickTimer, &QTimer::timeout, this,
-            [this] { QMetaObject::invokeMethod(this, &AppTracker::refreshDuration, Qt::QueuedConnection); });
+    connect(m_tickTimer, &QTimer::timeout, this, [this] {
+        QMetaObject::invokeMethod(this, &AppTracker::refreshDuration, Qt::QueuedConnection);
+    });
     m_tickTimer->start();
 }
 

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
-
 #include <functional>
 #include <optional>
 
@@ -22,8 +21,7 @@ class AppTracker final : public QObject {
 public:
     using Clock = std::function<TimePoint()>;
 
-    AppTracker(Workspace& workspace, DataStore& store, Clock clock = {},
-               QObject* parent = nullptr);
+    AppTracker(Workspace& workspace, DataStore& store, Clock clock = {}, QObject* parent = nullptr);
     ~AppTracker() override;
 
     // The program's tracker, on the platform workspace and the shared store.
