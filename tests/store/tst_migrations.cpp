@@ -1,0 +1,159 @@
+#include "StoreFixture.h"
+#include "store/DataStore.h"
+#include "store/MigrationRunner.h"
+#include "store/Schema.h"
+
+#include <QtTest>
+
+#include <sqlite3.h>
+
+using namespace StoreFixture;
+
+namespace {
+
+// Records every statement a connection runs.
+class StatementLog {
+public:
+    explicit StatementLog(SQLite::Database& db)
+    {
+        sqlite3_trace_v2(db.getHandle(), SQLITE_TRACE_STMT, &StatementLog::record, this);
+    }
+    QStringList statements;
+
+private:
+    static int record(unsigned, void* self, void* statement, void*)
+    {
+        char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+        static_cast<StatementLog*>(self)->statements << QString::fromUtf8(sql);
+        sqlite3_free(sql);
+        return 0;
+    }
+};
+
+MigrationRunner schemaRunner()
+{
+    MigrationRunner runner(Schema::bookkeepingTable);
+    Schema::registerMigrations(runner);
+    return runner;
+}
+
+} // namespace
+
+class MigrationTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void secondOpenRunsNoMigrationStatement()
+    {
+        const QString path = m_dir.filePath("second.db");
+        { DataStore first(path); }
+        const QByteArray before = fileBytes(path);
+
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("PRAGMA foreign_keys = ON");
+        StatementLog log(db);
+        schemaRunner().migrate(db);
+        QCOMPARE(log.statements,
+                 QStringList({"CREATE TABLE IF NOT EXISTS \"schema_migrations\" (\"identifier\" "
+                              "TEXT NOT NULL PRIMARY KEY)",
+                              "SELECT \"identifier\" FROM \"schema_migrations\""}));
+        QCOMPARE(fileBytes(path), before);
+    }
+
+    void firstRunStatementsInOrder()
+    {
+        SQLite::Database db(m_dir.filePath("order.db").toStdString(),
+                            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("PRAGMA foreign_keys = ON");
+        StatementLog log(db);
+        schemaRunner().migrate(db);
+        QCOMPARE(log.statements.mid(2),
+                 QStringList({"PRAGMA foreign_keys", "PRAGMA foreign_keys = OFF",
+                              "BEGIN IMMEDIATE TRANSACTION", Schema::createSessionsTable,
+                              Schema::createBundleIndex, Schema::createStartTimeIndex,
+                              "INSERT INTO \"schema_migrations\" (\"identifier\") VALUES "
+                              "('v1_create_app_sessions')",
+                              "PRAGMA foreign_key_check", "COMMIT TRANSACTION",
+                              "PRAGMA foreign_keys = ON"}));
+    }
+
+    void existingTableWithoutBookkeepingKeepsItsRows()
+    {
+        const QString path = m_dir.filePath("legacy.db");
+        {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            db.exec(Schema::createSessionsTable);
+            db.exec("INSERT INTO app_sessions (bundleID, appName, startTime, endTime, duration) "
+                    "VALUES ('a', 'A', '2024-05-01 09:00:00.000', '2024-05-01 09:00:05.000', 5), "
+                    "('b', 'B', '2024-05-01 10:00:00.000', NULL, 0)");
+        }
+        DataStore store(path);
+        QVERIFY(store.isOpen());
+        QCOMPARE(column(query(path, "SELECT bundleID FROM app_sessions ORDER BY id"), "bundleID"),
+                 QStringList({"a", "b"}));
+        QCOMPARE(column(query(path, "SELECT identifier FROM schema_migrations"), "identifier"),
+                 QStringList({"v1_create_app_sessions"}));
+        QCOMPARE(query(path, "SELECT count(*) AS n FROM sqlite_master WHERE type = 'index' "
+                             "AND name LIKE 'app_sessions_on_%'")[0]
+                     .value("n")
+                     .toInt(),
+                 2);
+    }
+
+    void failedMigrationLeavesNothingBehind()
+    {
+        const QString path = m_dir.filePath("failing.db");
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("PRAGMA foreign_keys = ON");
+        MigrationRunner runner("schema_migrations");
+        runner.registerMigration("good", [](SQLite::Database& d) { d.exec("CREATE TABLE t (x)"); });
+        runner.registerMigration("bad", [](SQLite::Database& d) {
+            d.exec("CREATE TABLE u (x)");
+            d.exec("THIS IS NOT SQL");
+        });
+        QVERIFY_THROWS_EXCEPTION(SQLite::Exception, runner.migrate(db));
+        QCOMPARE(column(query(path, "SELECT identifier FROM schema_migrations"), "identifier"),
+                 QStringList({"good"}));
+        QCOMPARE(column(query(path, "SELECT name FROM sqlite_master WHERE name IN ('t', 'u')"),
+                        "name"),
+                 QStringList({"t"}));
+        SQLite::Statement fk(db, "PRAGMA foreign_keys");
+        QVERIFY(fk.executeStep());
+        QCOMPARE(fk.getColumn(0).getInt(), 1);
+    }
+
+    void foreignKeyViolationsFailTheMigration()
+    {
+        const QString path = m_dir.filePath("fk.db");
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("PRAGMA foreign_keys = ON");
+        MigrationRunner runner("schema_migrations");
+        runner.registerMigration("orphans", [](SQLite::Database& d) {
+            d.exec("CREATE TABLE parent (id INTEGER PRIMARY KEY)");
+            d.exec("CREATE TABLE child (p REFERENCES parent(id))");
+            d.exec("INSERT INTO child VALUES (99)");
+        });
+        QVERIFY_THROWS_EXCEPTION(SQLite::Exception, runner.migrate(db));
+        QVERIFY(query(path, "SELECT identifier FROM schema_migrations").isEmpty());
+    }
+
+    void unknownIdentifiersAreIgnored()
+    {
+        const QString path = m_dir.filePath("foreign.db");
+        {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            db.exec("CREATE TABLE schema_migrations (identifier TEXT NOT NULL PRIMARY KEY)");
+            db.exec("INSERT INTO schema_migrations VALUES ('v0_something_else')");
+        }
+        DataStore store(path);
+        QVERIFY(store.isOpen());
+        QCOMPARE(column(query(path, "SELECT identifier FROM schema_migrations ORDER BY 1"),
+                        "identifier"),
+                 QStringList({"v0_something_else", "v1_create_app_sessions"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(MigrationTest)
+#include "tst_migrations.moc"
