@@ -1,0 +1,204 @@
+#include "FakeWorkspace.h"
+#include "ManualClock.h"
+#include "menubar/MenuBarController.h"
+#include "store/DataStore.h"
+#include "tracking/AppTracker.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QtTest>
+
+namespace {
+
+struct Item {
+    QString text;
+    bool enabled;
+    QString shortcut;
+    bool operator==(const Item&) const = default;
+};
+
+QList<Item> items(const QMenu* menu)
+{
+    QList<Item> out;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            out.append({"---", false, {}});
+        else
+            out.append({action->text(), action->isEnabled(),
+                        action->shortcut().toString(QKeySequence::PortableText)});
+    }
+    return out;
+}
+
+} // namespace
+
+namespace QTest {
+template <> char* toString(const Item& item)
+{
+    return qstrdup(
+        qPrintable(QStringLiteral("[%1|%2|%3]").arg(item.text).arg(item.enabled).arg(item.shortcut)));
+}
+} // namespace QTest
+
+class MenuBarTest : public QObject {
+    Q_OBJECT
+private:
+    QByteArray m_savedLang;
+
+    struct Rig {
+        QTemporaryDir dir;
+        FakeWorkspace workspace;
+        ManualClock clock;
+        DataStore store{dir.filePath("data.db"), &workspace, clock.function()};
+        AppTracker tracker{workspace, store, clock.function()};
+        MenuBarController controller{tracker, store, workspace};
+
+        // n applications, the k-th used k minutes today.
+        void useApplications(int n)
+        {
+            const TimePoint start = StoredTime::startOfDay(clock.now());
+            for (int k = 1; k <= n; ++k) {
+                AppSession s{std::nullopt, QStringLiteral("app%1").arg(k),
+                             QStringLiteral("App %1").arg(k), start + std::chrono::minutes(k),
+                             start + std::chrono::minutes(2 * k), 60.0 * k};
+                store.saveSession(s);
+            }
+        }
+    };
+
+private slots:
+    void init()
+    {
+        qputenv("LANG", "en_US.UTF-8");
+        qunsetenv("LC_ALL");
+        qunsetenv("LC_MESSAGES");
+        qunsetenv("LANGUAGE");
+    }
+
+    void emptyDay_data()
+    {
+        QTest::addColumn<QByteArray>("lang");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("English") << QByteArray("en_US.UTF-8")
+                                 << QStringList({"Today  0s", "---", "▶  Resume", "Open Dashboard",
+                                                 "---", "Quit Chronvel"});
+        QTest::newRow("Chinese") << QByteArray("zh_CN.UTF-8")
+                                 << QStringList({"今日  0s", "---", "▶  继续追踪", "打开数据看板",
+                                                 "---", "退出 Chronvel"});
+    }
+    void emptyDay()
+    {
+        QFETCH(QByteArray, lang);
+        QFETCH(QStringList, texts);
+        qputenv("LANG", lang);
+        Rig rig;
+        rig.controller.setup();
+        QVERIFY(rig.controller.menu());
+        const QList<Item> got = items(rig.controller.menu());
+        QStringList gotTexts;
+        for (const Item& item : got)
+            gotTexts << item.text;
+        QCOMPARE(gotTexts, texts);
+        QCOMPARE(got[0].enabled, false);
+        QCOMPARE(got[2].shortcut, QStringLiteral("Ctrl+P"));
+        QCOMPARE(got[3].shortcut, QStringLiteral("Ctrl+O"));
+        QCOMPARE(got[5].shortcut, QStringLiteral("Ctrl+Q"));
+        QVERIFY(got[2].enabled && got[3].enabled && got[5].enabled);
+        QVERIFY(rig.controller.menu()->actions().first()->font().bold());
+    }
+
+    void sevenApplicationsShowTheFiveLongest()
+    {
+        Rig rig;
+        rig.useApplications(7);
+        QPixmap blue(32, 32);
+        blue.fill(Qt::blue);
+        rig.workspace.installedPaths.insert("app6", "/apps/app6.desktop");
+        rig.workspace.fileIcons.insert("/apps/app6.desktop", QIcon(blue));
+        rig.workspace.frontmost = FakeWorkspace::app("app1", "App 1");
+        rig.controller.setup();
+        rig.tracker.startTracking();
+
+        const QList<Item> got = items(rig.controller.menu());
+        const QList<Item> expected = {
+            {"Today  28m", false, {}}, // 1 + 2 + ... + 7 minutes
+            {"---", false, {}},
+            {"  App 7   7m", false, {}},
+            {"  App 6   6m", false, {}},
+            {"  App 5   5m", false, {}},
+            {"  App 4   4m", false, {}},
+            {"  App 3   3m", false, {}},
+            {"---", false, {}},
+            {"⏸  Pause", true, "Ctrl+P"},
+            {"Open Dashboard", true, "Ctrl+O"},
+            {"---", false, {}},
+            {"Quit Chronvel", true, "Ctrl+Q"},
+        };
+        QCOMPARE(got, expected);
+        const QList<QAction*> actions = rig.controller.menu()->actions();
+        QVERIFY(actions[2]->icon().isNull());
+        QVERIFY(!actions[3]->icon().isNull());
+        QCOMPARE(actions[3]->icon().availableSizes(), QList<QSize>({QSize(16, 16)}));
+    }
+
+    void toggleAndTrackingChangesRebuild()
+    {
+        Rig rig;
+        rig.workspace.frontmost = FakeWorkspace::app("app1", "App 1");
+        rig.controller.setup();
+        // The toggle is the fourth item from the end, whatever rows come before it.
+        auto toggle = [&] { return rig.controller.menu()->actions().end()[-4]; };
+        auto toggleText = [&] { return toggle()->text(); };
+        QCOMPARE(toggleText(), QStringLiteral("▶  Resume"));
+
+        // Switched on elsewhere (the orb's panel): the menu follows at once.
+        rig.tracker.startTracking();
+        QCOMPARE(toggleText(), QStringLiteral("⏸  Pause"));
+
+        rig.clock.advance(5);
+        toggle()->trigger();
+        QTRY_VERIFY(!rig.tracker.isTracking());
+        QTRY_COMPARE(toggleText(), QStringLiteral("▶  Resume"));
+        // The stopped session shows up in the rebuilt menu.
+        QCOMPARE(rig.controller.menu()->actions()[0]->text(), QStringLiteral("Today  5s"));
+
+        toggle()->trigger();
+        QTRY_VERIFY(rig.tracker.isTracking());
+        QCOMPARE(toggleText(), QStringLiteral("⏸  Pause"));
+    }
+
+    void languageIsReadAtEachBuild()
+    {
+        Rig rig;
+        rig.controller.setup();
+        QCOMPARE(rig.controller.menu()->actions()[0]->text(), QStringLiteral("Today  0s"));
+        qputenv("LANG", "zh_CN.UTF-8");
+        QCOMPARE(rig.controller.menu()->actions()[0]->text(), QStringLiteral("Today  0s"));
+        rig.controller.buildMenu();
+        QCOMPARE(rig.controller.menu()->actions()[0]->text(), QStringLiteral("今日  0s"));
+    }
+
+    void dashboardAndQuit()
+    {
+        Rig rig;
+        rig.controller.setup();
+        QSignalSpy quit(&rig.controller, &MenuBarController::quitRequested);
+        rig.controller.menu()->actions()[3]->trigger();
+        QCOMPARE(rig.workspace.openedURLs, QList<QUrl>({QUrl("http://127.0.0.1:1012/dashboard")}));
+        rig.controller.menu()->actions().last()->trigger();
+        QCOMPARE(quit.count(), 1);
+    }
+
+    void trayIconExistsWithoutATrayHost()
+    {
+        Rig rig;
+        rig.controller.setup();
+        QVERIFY(rig.controller.statusItem());
+        QVERIFY(!rig.controller.statusItem()->icon().isNull());
+        QCOMPARE(rig.controller.statusItem()->toolTip(), QStringLiteral("Chronvel"));
+        QCOMPARE(rig.controller.statusItem()->contextMenu(), rig.controller.menu());
+    }
+};
+
+QTEST_MAIN(MenuBarTest)
+#include "tst_menubar.moc"
