@@ -72,6 +72,7 @@ void AppTracker::beginSession(const RunningApplication& application)
     setCurrentAppName(name);
     setCurrentBundleID(bundleID);
     m_currentSession = AppSession{std::nullopt, bundleID, name, start, std::nullopt, 0};
+    emit sessionChanged();
 }
 
 void AppTracker::flushCurrentSession()
@@ -86,6 +87,7 @@ void AppTracker::flushCurrentSession()
     }
     m_currentSession.reset();
     m_sessionStartTime.reset();
+    emit sessionChanged();
 }
 
 void AppTracker::startTick()

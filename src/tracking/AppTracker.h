@@ -44,6 +44,8 @@ signals:
     void changed();
     // After tracking was switched on or off.
     void trackingChanged();
+    // After a session was opened or closed (currentSession() changed).
+    void sessionChanged();
 
 private:
     void appDidActivate(const RunningApplication& application);

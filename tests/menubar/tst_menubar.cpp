@@ -35,8 +35,8 @@ QList<Item> items(const QMenu* menu)
 namespace QTest {
 template <> char* toString(const Item& item)
 {
-    return qstrdup(
-        qPrintable(QStringLiteral("[%1|%2|%3]").arg(item.text).arg(item.enabled).arg(item.shortcut)));
+    return qstrdup(qPrintable(
+        QStringLiteral("[%1|%2|%3]").arg(item.text).arg(item.enabled).arg(item.shortcut)));
 }
 } // namespace QTest
 
@@ -58,9 +58,12 @@ private:
         {
             const TimePoint start = StoredTime::startOfDay(clock.now());
             for (int k = 1; k <= n; ++k) {
-                AppSession s{std::nullopt, QStringLiteral("app%1").arg(k),
-                             QStringLiteral("App %1").arg(k), start + std::chrono::minutes(k),
-                             start + std::chrono::minutes(2 * k), 60.0 * k};
+                AppSession s{std::nullopt,
+                             QStringLiteral("app%1").arg(k),
+                             QStringLiteral("App %1").arg(k),
+                             start + std::chrono::minutes(k),
+                             start + std::chrono::minutes(2 * k),
+                             60.0 * k};
                 store.saveSession(s);
             }
         }

@@ -4,13 +4,11 @@
 #include "store/SqlAccess.h"
 #include "store/StoredTime.h"
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-
 #include <QFile>
 #include <QString>
 #include <QStringList>
-
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <chrono>
 
 namespace StoreFixture {

@@ -2,13 +2,13 @@
 
 #include <QByteArray>
 #include <QtGlobal>
-
 #include <ctime>
 
 // Switches the process time zone for the lifetime of the guard.
 class TzGuard {
 public:
-    explicit TzGuard(const char* zone) : m_saved(qgetenv("TZ")), m_hadTz(qEnvironmentVariableIsSet("TZ"))
+    explicit TzGuard(const char* zone)
+        : m_saved(qgetenv("TZ")), m_hadTz(qEnvironmentVariableIsSet("TZ"))
     {
         set(zone);
     }

@@ -5,7 +5,6 @@
 #include "store/DataStore.h"
 
 #include <QtTest>
-
 #include <unistd.h>
 
 using namespace StoreFixture;
@@ -29,10 +28,9 @@ private slots:
 
         const auto objects = query(path, "SELECT type, name, sql FROM sqlite_master "
                                          "WHERE name NOT LIKE 'sqlite_autoindex%' ORDER BY name");
-        QCOMPARE(column(objects, "name"),
-                 QStringList({"app_sessions", "app_sessions_on_bundleID",
-                              "app_sessions_on_startTime", "schema_migrations",
-                              "sqlite_sequence"}));
+        QCOMPARE(column(objects, "name"), QStringList({"app_sessions", "app_sessions_on_bundleID",
+                                                       "app_sessions_on_startTime",
+                                                       "schema_migrations", "sqlite_sequence"}));
         QCOMPARE(objects[0].value("sql").toString(),
                  QStringLiteral("CREATE TABLE \"app_sessions\" (\"id\" INTEGER PRIMARY KEY "
                                 "AUTOINCREMENT, \"bundleID\" TEXT NOT NULL, \"appName\" TEXT NOT "
@@ -120,7 +118,7 @@ private slots:
 
         const TimePoint startOfToday = utc(2024, 5, 1, 16); // local midnight
         std::vector<AppSession> sessions = {
-            session("org.example.Editor", startOfToday, 30, "Editor"),       // exactly at the start
+            session("org.example.Editor", startOfToday, 30, "Editor"), // exactly at the start
             session("org.example.Editor", startOfToday + hours(1), 45.5, "Editor"),
             session("org.example.Term", startOfToday - milliseconds(1), 3600), // yesterday
             session("org.example.Term", startOfToday + hours(2), 12),
@@ -139,7 +137,8 @@ private slots:
             totals << entry.totalDuration;
             QCOMPARE(entry.id, entry.bundleID);
         }
-        QCOMPARE(ids, QStringList({"", "org.example.Editor", "org.example.Term", "ORG.EXAMPLE.EDITOR"}));
+        QCOMPARE(ids,
+                 QStringList({"", "org.example.Editor", "org.example.Term", "ORG.EXAMPLE.EDITOR"}));
         QCOMPARE(totals, QList<double>({90.0, 75.5, 12.0, 1.0}));
         QCOMPARE(usage[1].appName, QStringLiteral("Editor"));
         QVERIFY(!usage[1].icon.isNull());
@@ -196,7 +195,8 @@ private slots:
         while (plan.executeStep())
             steps << QString::fromUtf8(plan.getColumn("detail").getText());
         const QString text = steps.join('\n');
-        QVERIFY2(text.contains("SEARCH app_sessions USING INDEX app_sessions_on_startTime (startTime>?)"),
+        QVERIFY2(text.contains(
+                     "SEARCH app_sessions USING INDEX app_sessions_on_startTime (startTime>?)"),
                  qPrintable(text));
         QVERIFY2(!text.contains("SCAN app_sessions"), qPrintable(text));
     }
@@ -273,7 +273,8 @@ private slots:
         }
         DataStore again(path);
         QCOMPARE(query(path, "SELECT count(*) AS n FROM app_sessions")[0].value("n").toInt(), 1);
-        QCOMPARE(query(path, "SELECT count(*) AS n FROM schema_migrations")[0].value("n").toInt(), 1);
+        QCOMPARE(query(path, "SELECT count(*) AS n FROM schema_migrations")[0].value("n").toInt(),
+                 1);
     }
 };
 

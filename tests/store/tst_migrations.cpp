@@ -4,7 +4,6 @@
 #include "store/Schema.h"
 
 #include <QtTest>
-
 #include <sqlite3.h>
 
 using namespace StoreFixture;
@@ -48,7 +47,9 @@ private slots:
     void secondOpenRunsNoMigrationStatement()
     {
         const QString path = m_dir.filePath("second.db");
-        { DataStore first(path); }
+        {
+            DataStore first(path);
+        }
         const QByteArray before = fileBytes(path);
 
         SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
@@ -116,9 +117,9 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(SQLite::Exception, runner.migrate(db));
         QCOMPARE(column(query(path, "SELECT identifier FROM schema_migrations"), "identifier"),
                  QStringList({"good"}));
-        QCOMPARE(column(query(path, "SELECT name FROM sqlite_master WHERE name IN ('t', 'u')"),
-                        "name"),
-                 QStringList({"t"}));
+        QCOMPARE(
+            column(query(path, "SELECT name FROM sqlite_master WHERE name IN ('t', 'u')"), "name"),
+            QStringList({"t"}));
         SQLite::Statement fk(db, "PRAGMA foreign_keys");
         QVERIFY(fk.executeStep());
         QCOMPARE(fk.getColumn(0).getInt(), 1);

@@ -1,6 +1,6 @@
+#include "TzGuard.h"
 #include "store/AppSession.h"
 #include "store/StoredTime.h"
-#include "TzGuard.h"
 
 #include <QtTest>
 
@@ -23,11 +23,17 @@ private slots:
     {
         QTest::addColumn<qint64>("micros");
         QTest::addColumn<QString>("text");
-        auto us = [](TimePoint t) { return qint64(duration_cast<microseconds>(t.time_since_epoch()).count()); };
-        QTest::newRow("half a second past midnight") << us(utc(2024, 1, 1, 0, 0, 0, 500)) << "2024-01-01 00:00:00.500";
-        QTest::newRow("sub-millisecond dropped") << us(utc(2024, 5, 1, 15, 30, 0, 999.9)) << "2024-05-01 15:30:00.999";
-        QTest::newRow("end of year") << us(utc(1999, 12, 31, 23, 59, 59, 1)) << "1999-12-31 23:59:59.001";
-        QTest::newRow("before the epoch") << us(utc(1969, 12, 31, 23, 59, 59, 250)) << "1969-12-31 23:59:59.250";
+        auto us = [](TimePoint t) {
+            return qint64(duration_cast<microseconds>(t.time_since_epoch()).count());
+        };
+        QTest::newRow("half a second past midnight")
+            << us(utc(2024, 1, 1, 0, 0, 0, 500)) << "2024-01-01 00:00:00.500";
+        QTest::newRow("sub-millisecond dropped")
+            << us(utc(2024, 5, 1, 15, 30, 0, 999.9)) << "2024-05-01 15:30:00.999";
+        QTest::newRow("end of year")
+            << us(utc(1999, 12, 31, 23, 59, 59, 1)) << "1999-12-31 23:59:59.001";
+        QTest::newRow("before the epoch")
+            << us(utc(1969, 12, 31, 23, 59, 59, 250)) << "1969-12-31 23:59:59.250";
         QTest::newRow("leap day") << us(utc(2028, 2, 29, 7, 5, 3)) << "2028-02-29 07:05:03.000";
     }
     void format()
@@ -74,15 +80,26 @@ private slots:
         QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<qint64>("nowMs");
         QTest::addColumn<QString>("start");
-        auto ms = [](TimePoint t) { return qint64(duration_cast<milliseconds>(t.time_since_epoch()).count()); };
+        auto ms = [](TimePoint t) {
+            return qint64(duration_cast<milliseconds>(t.time_since_epoch()).count());
+        };
         // 2 May 2024 in a zone eight hours ahead of UTC begins at 16:00 UTC on 1 May.
-        QTest::newRow("+8, early") << QByteArray("Asia/Shanghai") << ms(utc(2024, 5, 1, 16, 0, 0)) << "2024-05-01 16:00:00.000";
-        QTest::newRow("+8, late") << QByteArray("Asia/Shanghai") << ms(utc(2024, 5, 2, 15, 59, 59, 999)) << "2024-05-01 16:00:00.000";
-        QTest::newRow("+8, one ms before") << QByteArray("Asia/Shanghai") << ms(utc(2024, 5, 1, 15, 59, 59, 999)) << "2024-04-30 16:00:00.000";
-        QTest::newRow("UTC") << QByteArray("UTC") << ms(utc(2024, 5, 2, 12, 0, 0)) << "2024-05-02 00:00:00.000";
-        QTest::newRow("behind UTC") << QByteArray("America/New_York") << ms(utc(2024, 5, 2, 3, 0, 0)) << "2024-05-01 04:00:00.000";
+        QTest::newRow("+8, early") << QByteArray("Asia/Shanghai") << ms(utc(2024, 5, 1, 16, 0, 0))
+                                   << "2024-05-01 16:00:00.000";
+        QTest::newRow("+8, late") << QByteArray("Asia/Shanghai")
+                                  << ms(utc(2024, 5, 2, 15, 59, 59, 999))
+                                  << "2024-05-01 16:00:00.000";
+        QTest::newRow("+8, one ms before")
+            << QByteArray("Asia/Shanghai") << ms(utc(2024, 5, 1, 15, 59, 59, 999))
+            << "2024-04-30 16:00:00.000";
+        QTest::newRow("UTC") << QByteArray("UTC") << ms(utc(2024, 5, 2, 12, 0, 0))
+                             << "2024-05-02 00:00:00.000";
+        QTest::newRow("behind UTC") << QByteArray("America/New_York")
+                                    << ms(utc(2024, 5, 2, 3, 0, 0)) << "2024-05-01 04:00:00.000";
         // The day after the spring change is 23 hours long in New York.
-        QTest::newRow("daylight saving day") << QByteArray("America/New_York") << ms(utc(2024, 3, 10, 20, 0, 0)) << "2024-03-10 05:00:00.000";
+        QTest::newRow("daylight saving day")
+            << QByteArray("America/New_York") << ms(utc(2024, 3, 10, 20, 0, 0))
+            << "2024-03-10 05:00:00.000";
     }
     void startOfDay()
     {
@@ -97,20 +114,24 @@ private slots:
     {
         const TimePoint now = utc(2024, 5, 2, 10, 0, 0);
         TzGuard tz("Asia/Shanghai");
-        QCOMPARE(StoredTime::format(StoredTime::startOfDay(now)), QStringLiteral("2024-05-01 16:00:00.000"));
+        QCOMPARE(StoredTime::format(StoredTime::startOfDay(now)),
+                 QStringLiteral("2024-05-01 16:00:00.000"));
         tz.set("Europe/London");
-        QCOMPARE(StoredTime::format(StoredTime::startOfDay(now)), QStringLiteral("2024-05-01 23:00:00.000"));
+        QCOMPARE(StoredTime::format(StoredTime::startOfDay(now)),
+                 QStringLiteral("2024-05-01 23:00:00.000"));
     }
 
     void sessionEncodesSixColumnsInKeyOrder()
     {
-        AppSession open{std::nullopt, "org.example.Editor", "Editor", utc(2024, 5, 1, 15, 30, 0),
+        AppSession open{std::nullopt, "org.example.Editor",
+                        "Editor",     utc(2024, 5, 1, 15, 30, 0),
                         std::nullopt, 0};
         const AppSession::Row row = open.encode();
         QStringList names;
         for (const auto& [name, value] : row)
             names << name;
-        QCOMPARE(names, QStringList({"id", "bundleID", "appName", "startTime", "endTime", "duration"}));
+        QCOMPARE(names,
+                 QStringList({"id", "bundleID", "appName", "startTime", "endTime", "duration"}));
         QVERIFY(row[0].second.isNull());
         QVERIFY(row[4].second.isNull());
         QCOMPARE(row[3].second.toString(), QStringLiteral("2024-05-01 15:30:00.000"));
@@ -127,7 +148,8 @@ private slots:
 
     void codingKeys()
     {
-        QCOMPARE(AppSession::codingKey(u"startTime"), std::optional(AppSession::CodingKey::startTime));
+        QCOMPARE(AppSession::codingKey(u"startTime"),
+                 std::optional(AppSession::CodingKey::startTime));
         QCOMPARE(AppSession::codingKey(u"id"), std::optional(AppSession::CodingKey::id));
         QVERIFY(!AppSession::codingKey(u"starttime"));
         QVERIFY(!AppSession::codingKey(u"0"));
@@ -136,7 +158,8 @@ private slots:
 
     void sessionDecodesWhatItEncodes()
     {
-        AppSession s{42, "", "Unknown", utc(2024, 5, 1, 1, 2, 3, 4), utc(2024, 5, 1, 1, 2, 9), 5.996};
+        AppSession s{42,   "", "Unknown", utc(2024, 5, 1, 1, 2, 3, 4), utc(2024, 5, 1, 1, 2, 9),
+                     5.996};
         QVariantMap row;
         for (const auto& [name, value] : s.encode())
             row.insert(name, value);

@@ -4,7 +4,6 @@
 #include "support/TimeFormatter.h"
 
 #include <QtTest>
-
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -46,16 +45,26 @@ private slots:
         QTest::addColumn<double>("seconds");
         QTest::addColumn<QString>("compact");
         QTest::addColumn<QString>("clock");
-        QTest::newRow("negative") << -5.0 << "0s" << "00:00";
-        QTest::newRow("zero") << 0.0 << "0s" << "00:00";
-        QTest::newRow("just under a minute") << 59.9 << "59s" << "00:59";
-        QTest::newRow("a minute") << 60.0 << "1m" << "01:00";
-        QTest::newRow("fraction dropped") << 65.7 << "1m" << "01:05";
-        QTest::newRow("just under an hour") << 3599.0 << "59m" << "59:59";
-        QTest::newRow("an hour") << 3600.0 << "1h 0m" << "1:00:00";
-        QTest::newRow("hours minutes seconds") << 7384.0 << "2h 3m" << "2:03:04";
-        QTest::newRow("past a day") << 90061.0 << "25h 1m" << "25:01:01";
-        QTest::newRow("not a number") << std::nan("") << "0s" << "00:00";
+        QTest::newRow("negative") << -5.0 << "0s"
+                                  << "00:00";
+        QTest::newRow("zero") << 0.0 << "0s"
+                              << "00:00";
+        QTest::newRow("just under a minute") << 59.9 << "59s"
+                                             << "00:59";
+        QTest::newRow("a minute") << 60.0 << "1m"
+                                  << "01:00";
+        QTest::newRow("fraction dropped") << 65.7 << "1m"
+                                          << "01:05";
+        QTest::newRow("just under an hour") << 3599.0 << "59m"
+                                            << "59:59";
+        QTest::newRow("an hour") << 3600.0 << "1h 0m"
+                                 << "1:00:00";
+        QTest::newRow("hours minutes seconds") << 7384.0 << "2h 3m"
+                                               << "2:03:04";
+        QTest::newRow("past a day") << 90061.0 << "25h 1m"
+                                    << "25:01:01";
+        QTest::newRow("not a number") << std::nan("") << "0s"
+                                      << "00:00";
     }
     void durations()
     {
@@ -90,8 +99,8 @@ private slots:
         QTest::newRow("inner junk stays") << "#FF CC00" << QColor(255, 215, 0, 255);
         QTest::newRow("digits stop at a letter") << "FCé" << QColor(0, 255, 204, 255);
         // A combining accent belongs to the character before it: three characters.
-        QTest::newRow("characters not code units") << QString::fromUtf8("FC0\u0301")
-                                                   << QColor(255, 204, 0, 255);
+        QTest::newRow("characters not code units")
+            << QString::fromUtf8("FC0\u0301") << QColor(255, 204, 0, 255);
         QTest::newRow("0x prefix") << "0xFFFF" << QColor(0, 255, 255, 255);
     }
     void hexColours()
@@ -124,17 +133,22 @@ private slots:
         QTest::addColumn<QByteArray>("lang");
         QTest::addColumn<QByteArray>("language");
         QTest::addColumn<bool>("chinese");
-        QTest::newRow("simplified") << QByteArray() << QByteArray("zh_CN.UTF-8") << QByteArray() << true;
-        QTest::newRow("traditional") << QByteArray("zh_TW.UTF-8") << QByteArray() << QByteArray() << true;
+        QTest::newRow("simplified")
+            << QByteArray() << QByteArray("zh_CN.UTF-8") << QByteArray() << true;
+        QTest::newRow("traditional")
+            << QByteArray("zh_TW.UTF-8") << QByteArray() << QByteArray() << true;
         QTest::newRow("bare zh") << QByteArray() << QByteArray("zh") << QByteArray() << true;
-        QTest::newRow("english") << QByteArray() << QByteArray("en_US.UTF-8") << QByteArray() << false;
-        QTest::newRow("japanese") << QByteArray() << QByteArray("ja_JP.UTF-8") << QByteArray() << false;
+        QTest::newRow("english") << QByteArray() << QByteArray("en_US.UTF-8") << QByteArray()
+                                 << false;
+        QTest::newRow("japanese") << QByteArray() << QByteArray("ja_JP.UTF-8") << QByteArray()
+                                  << false;
         QTest::newRow("nothing set") << QByteArray() << QByteArray() << QByteArray() << false;
-        QTest::newRow("C ignores LANGUAGE") << QByteArray("C") << QByteArray() << QByteArray("zh_CN") << false;
-        QTest::newRow("LANGUAGE first entry") << QByteArray() << QByteArray("en_US.UTF-8")
-                                              << QByteArray("zh_CN:en") << true;
-        QTest::newRow("LC_ALL wins over LANG") << QByteArray("en_GB.UTF-8") << QByteArray("zh_CN.UTF-8")
-                                               << QByteArray() << false;
+        QTest::newRow("C ignores LANGUAGE")
+            << QByteArray("C") << QByteArray() << QByteArray("zh_CN") << false;
+        QTest::newRow("LANGUAGE first entry")
+            << QByteArray() << QByteArray("en_US.UTF-8") << QByteArray("zh_CN:en") << true;
+        QTest::newRow("LC_ALL wins over LANG")
+            << QByteArray("en_GB.UTF-8") << QByteArray("zh_CN.UTF-8") << QByteArray() << false;
     }
     void chinese()
     {

@@ -4,9 +4,8 @@
 #include "store/SqlAccess.h"
 #include "tracking/AppTracker.h"
 
-#include <SQLiteCpp/Database.h>
-
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
 
 namespace {
 
