@@ -32,5 +32,5 @@ if ((${#missing[@]})); then
 fi
 
 build_dir=${CHRONVEL_BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja -DCHRONVEL_WERROR=ON "$@" >/dev/null
+cmake -S . -B "$build_dir" -G Ninja -DCHRONVEL_WERROR=ON -DCMAKE_INSTALL_PREFIX=/usr "$@" >/dev/null
 cmake --build "$build_dir"

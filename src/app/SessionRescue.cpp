@@ -3,10 +3,9 @@
 #include "store/StoredTime.h"
 #include "tracking/AppTracker.h"
 
-#include <sqlite3.h>
-
 #include <chrono>
 #include <cstdlib>
+#include <sqlite3.h>
 #include <string>
 
 namespace {

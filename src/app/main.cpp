@@ -3,6 +3,7 @@
 #include "app/SharedInstances.h"
 #include "app/SignalQuit.h"
 #include "store/DataStore.h"
+#include "support/AppIcon.h"
 #include "tracking/AppTracker.h"
 
 #include <QApplication>
@@ -15,6 +16,9 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Chronvel"));
+    // Lets the desktop match our windows to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(AppIcon::desktopId));
+    QApplication::setWindowIcon(AppIcon::icon());
     // The program lives in the tray; closing its panels never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
