@@ -3,11 +3,9 @@
 #include "store/DataStore.h"
 #include "store/StoredTime.h"
 
+#include <QFile>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-
-#include <QFile>
-
 #include <chrono>
 #include <random>
 
@@ -22,7 +20,9 @@ void HistoryGenerator::ensure(const QString& path, std::int64_t rows, int applic
             return;
     }
     QFile::remove(path);
-    { DataStore create(path); } // the real schema
+    {
+        DataStore create(path);
+    } // the real schema
 
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
     db.exec("PRAGMA synchronous = OFF");
@@ -45,15 +45,16 @@ void HistoryGenerator::ensure(const QString& path, std::int64_t rows, int applic
     for (std::int64_t i = 0; i < rows; ++i) {
         const std::int64_t day = i / perDay;
         const double secondsIntoDay = 86400.0 * double(i % perDay) / perDay;
-        const TimePoint start = first + hours(24) * day +
-                                duration_cast<system_clock::duration>(duration<double>(secondsIntoDay));
+        const TimePoint start =
+            first + hours(24) * day +
+            duration_cast<system_clock::duration>(duration<double>(secondsIntoDay));
         const int app = pick(random);
         const double seconds = length(random);
         insert.bind(1, "org.example.App" + std::to_string(app));
         insert.bind(2, "Application " + std::to_string(app));
         insert.bind(3, StoredTime::format(start).toStdString());
-        insert.bind(4, StoredTime::format(start + duration_cast<system_clock::duration>(
-                                                      duration<double>(seconds)))
+        insert.bind(4, StoredTime::format(
+                           start + duration_cast<system_clock::duration>(duration<double>(seconds)))
                            .toStdString());
         insert.bind(5, seconds);
         insert.exec();

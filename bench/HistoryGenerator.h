@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 
 // Writes a usage history into a store file for benchmarks: about 1500
@@ -10,7 +9,6 @@
 namespace HistoryGenerator {
 
 // Creates (or reuses, when it already holds `rows` sessions) the file at path.
-void ensure(const QString& path, std::int64_t rows, int applications = 60,
-            std::uint32_t seed = 1);
+void ensure(const QString& path, std::int64_t rows, int applications = 60, std::uint32_t seed = 1);
 
 } // namespace HistoryGenerator

@@ -3,21 +3,20 @@
 #include "HistoryGenerator.h"
 #include "store/DataStore.h"
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-
-#include <benchmark/benchmark.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <benchmark/benchmark.h>
 
 namespace {
 
 QString historyFile(std::int64_t rows)
 {
-    const QString dir = qEnvironmentVariable("CHRONVEL_BENCH_DIR", QDir::tempPath() + "/chronvel-bench");
+    const QString dir =
+        qEnvironmentVariable("CHRONVEL_BENCH_DIR", QDir::tempPath() + "/chronvel-bench");
     QDir().mkpath(dir);
     const QString path = QStringLiteral("%1/history-%2.db").arg(dir).arg(rows);
     HistoryGenerator::ensure(path, rows);
@@ -54,7 +53,11 @@ void todayUsageUnhinted(benchmark::State& state)
         benchmark::DoNotOptimize(rows);
     }
 }
-BENCHMARK(todayUsageUnhinted)->Arg(10'000)->Arg(1'000'000)->Arg(3'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(todayUsageUnhinted)
+    ->Arg(10'000)
+    ->Arg(1'000'000)
+    ->Arg(3'000'000)
+    ->Unit(benchmark::kMillisecond);
 
 void openExisting(benchmark::State& state)
 {
@@ -73,8 +76,9 @@ void saveSession(benchmark::State& state)
     DataStore store(path);
     const TimePoint start = std::chrono::system_clock::now();
     for (auto _ : state) {
-        AppSession s{std::nullopt, "org.example.Editor", "Editor", start,
-                     start + std::chrono::seconds(5), 5.0};
+        AppSession s{
+            std::nullopt, "org.example.Editor", "Editor", start, start + std::chrono::seconds(5),
+            5.0};
         store.saveSession(s);
     }
     QFile::remove(path);
