@@ -31,7 +31,9 @@ public:
         process->setArguments(args);
         process->setStandardInputFile(QProcess::nullDevice());
         process->setStandardOutputFile(QProcess::nullDevice());
-        process->setStandardErrorFile(QProcess::nullDevice());
+        // XCLIENTS_LOG=file keeps what the clients say, when a test needs a look.
+        process->setStandardErrorFile(qEnvironmentVariable("XCLIENTS_LOG", QProcess::nullDevice()),
+                                      QIODevice::Append);
         applyEnvironment(*process, environment);
         process->start();
         process->waitForStarted(5000);
@@ -58,11 +60,10 @@ public:
     // The visible window whose WM_CLASS instance is exactly this name.
     static unsigned long findWindow(const QString& instance, const QStringList& environment = {})
     {
-        const std::optional<QString> out =
-            xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
-                     QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
-                     QLatin1Char('^') + instance + QLatin1Char('$')},
-                    environment);
+        const std::optional<QString> out = xdotool(
+            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+             QStringLiteral("--classname"), QLatin1Char('^') + instance + QLatin1Char('$')},
+            environment);
         return out ? out->section(QLatin1Char('\n'), 0, 0).toULong() : 0;
     }
 
@@ -86,15 +87,16 @@ public:
     // _NET_ACTIVE_WINDOW of the root, 0 for None or when unset.
     static unsigned long activeWindow()
     {
-        const std::optional<QString> out = run(
-            QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+        const std::optional<QString> out =
+            run(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
         return out ? out->section(QLatin1Char('#'), 1).trimmed().toULong(nullptr, 16) : 0;
     }
 
     // Runs a tool to its end (at most timeoutMs); its standard output, or a
     // nothing when it failed.
     static std::optional<QString> run(const QString& program, const QStringList& args,
-                       const QStringList& environment = {}, int timeoutMs = 10000)
+                                      const QStringList& environment = {}, int timeoutMs = 10000)
     {
         QProcess process;
         applyEnvironment(process, environment);
@@ -110,7 +112,8 @@ public:
         return QString::fromLocal8Bit(process.readAllStandardOutput());
     }
 
-    static std::optional<QString> xdotool(const QStringList& args, const QStringList& environment = {})
+    static std::optional<QString> xdotool(const QStringList& args,
+                                          const QStringList& environment = {})
     {
         return run(QStringLiteral("xdotool"), args, environment);
     }

@@ -30,7 +30,8 @@ public:
                                        {m_display, QStringLiteral("-screen"), QStringLiteral("0"),
                                         QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
                                         QStringLiteral("tcp")});
-            for (int i = 0; i < 100 && m_server->state() == QProcess::Running; ++i) {
+            // Generous: the machines that run this are often busy.
+            for (int i = 0; i < 200 && m_server->state() == QProcess::Running; ++i) {
                 if (ownsLock(lock) &&
                     XClients::run(QStringLiteral("xdpyinfo"), {}, environment(), 2000))
                     return true;
@@ -42,20 +43,22 @@ public:
         return false;
     }
 
-    // Starts openbox and waits until it has announced itself.
-    bool startWindowManager()
+    // Starts openbox and waits until it has announced itself; null when it
+    // did not.
+    QProcess* startWindowManager()
     {
-        m_clients.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, environment());
-        for (int i = 0; i < 100; ++i) {
+        QProcess* wm = m_clients.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")},
+                                       environment());
+        for (int i = 0; i < 200 && wm->state() == QProcess::Running; ++i) {
             const std::optional<QString> out =
                 XClients::run(QStringLiteral("xprop"),
                               {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
                               environment());
             if (out && out->contains(QLatin1String("window id")))
-                return true;
+                return wm;
             QThread::msleep(50);
         }
-        return false;
+        return nullptr;
     }
 
     XClients& clients() { return m_clients; }

@@ -206,12 +206,12 @@ void X11WorkspaceTest::userEntryGivesIdAndLocalizedName_data()
     const QString chinese = QString::fromUtf8("\xe8\xae\xa1\xe7\xae\x97\xe5\x99\xa8");
     const QString plain = QStringLiteral("Calculator, desk");
     QTest::newRow("zh_CN") << QByteArray("zh_CN.UTF-8") << QByteArray() << chinese;
-    QTest::newRow("zh_CN with modifier") << QByteArray("zh_CN.UTF-8@stroke") << QByteArray()
-                                         << chinese;
+    QTest::newRow("zh_CN with modifier")
+        << QByteArray("zh_CN.UTF-8@stroke") << QByteArray() << chinese;
     QTest::newRow("zh_TW has no translation") << QByteArray("zh_TW.UTF-8") << QByteArray() << plain;
     QTest::newRow("C") << QByteArray("C") << QByteArray() << plain;
-    QTest::newRow("LANGUAGE first") << QByteArray("zh_CN.UTF-8") << QByteArray("en_US:zh_CN")
-                                    << plain;
+    QTest::newRow("LANGUAGE first")
+        << QByteArray("zh_CN.UTF-8") << QByteArray("en_US:zh_CN") << plain;
     QTest::newRow("LANGUAGE ignored under C") << QByteArray("C") << QByteArray("zh_CN") << plain;
 }
 
@@ -287,16 +287,16 @@ void X11WorkspaceTest::runningApplicationsFollowTheClientList()
 void X11WorkspaceTest::showOnAllDesktopsKeepsWindowOnEveryDesktop()
 {
     const auto desktopOf = [](WId window) {
-        return XClients::run(QStringLiteral("xprop"), {QStringLiteral("-id"),
-                                                       QString::number(window),
-                                                       QStringLiteral("_NET_WM_DESKTOP")})
+        return XClients::run(QStringLiteral("xprop"),
+                             {QStringLiteral("-id"), QString::number(window),
+                              QStringLiteral("_NET_WM_DESKTOP")})
             .value_or(QString())
             .section(QLatin1Char('='), 1)
             .trimmed();
     };
     const auto viewable = [](unsigned long window) {
-        return XClients::run(QStringLiteral("xwininfo"), {QStringLiteral("-id"),
-                                                         QString::number(window)})
+        return XClients::run(QStringLiteral("xwininfo"),
+                             {QStringLiteral("-id"), QString::number(window)})
             .value_or(QString())
             .contains(QLatin1String("IsViewable"));
     };

@@ -19,11 +19,21 @@ QString unescape(const QString& raw)
         }
         const QChar next = raw.at(++i);
         switch (next.unicode()) {
-        case 's': out += u' '; break;
-        case 'n': out += u'\n'; break;
-        case 't': out += u'\t'; break;
-        case 'r': out += u'\r'; break;
-        case '\\': out += u'\\'; break;
+        case 's':
+            out += u' ';
+            break;
+        case 'n':
+            out += u'\n';
+            break;
+        case 't':
+            out += u'\t';
+            break;
+        case 'r':
+            out += u'\r';
+            break;
+        case '\\':
+            out += u'\\';
+            break;
         default:
             out += c;
             out += next;
@@ -165,8 +175,8 @@ QString DesktopEntry::messagesLocale()
         if (!locale.isEmpty())
             break;
     }
-    if (locale.isEmpty() || locale == QLatin1String("C") || locale.startsWith(QLatin1String("C.")) ||
-        locale == QLatin1String("POSIX"))
+    if (locale.isEmpty() || locale == QLatin1String("C") ||
+        locale.startsWith(QLatin1String("C.")) || locale == QLatin1String("POSIX"))
         return {};
     const QString language = env("LANGUAGE").section(u':', 0, 0);
     return language.isEmpty() ? locale : language;

@@ -31,6 +31,6 @@ public:
 private:
     const DesktopEntryIndex& m_index;
     X11WindowInspector& m_inspector;
-    QHash<QString, QIcon> m_entryIcons;        // desktop path -> icon, null too
-    QHash<xcb_window_t, QIcon> m_windowIcons;  // window -> _NET_WM_ICON, null too
+    QHash<QString, QIcon> m_entryIcons;       // desktop path -> icon, null too
+    QHash<xcb_window_t, QIcon> m_windowIcons; // window -> _NET_WM_ICON, null too
 };

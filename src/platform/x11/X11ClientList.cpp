@@ -53,7 +53,9 @@ QList<X11WindowInfo> X11ClientList::infos(const QList<xcb_window_t>& windows)
     result.reserve(windows.size());
     for (const xcb_window_t window : windows) {
         const auto it = m_infos.constFind(window);
-        result.append(it != m_infos.constEnd() ? *it : uncached.value(window, X11WindowInfo::unknown(window)));
+        result.append(it != m_infos.constEnd()
+                          ? *it
+                          : uncached.value(window, X11WindowInfo::unknown(window)));
     }
     return result;
 }

@@ -70,12 +70,12 @@ QList<X11WindowInfo> X11WindowInspector::inspect(const QList<xcb_window_t>& wind
     QList<Cookies> cookies;
     for (const xcb_window_t window : windows) {
         Cookies cookie{};
-        cookie.wmClass =
-            xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256);
+        cookie.wmClass = xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256);
         cookie.pid = xcb_get_property(c, 0, window, m_netWmPid, XCB_ATOM_CARDINAL, 0, 1);
         if (m_hasClientIds) {
-            const xcb_res_client_id_spec_t spec{
-                window, XCB_RES_CLIENT_ID_MASK_CLIENT_XID | XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            const xcb_res_client_id_spec_t spec{window,
+                                                XCB_RES_CLIENT_ID_MASK_CLIENT_XID |
+                                                    XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
             cookie.clientIds = xcb_res_query_client_ids(c, 1, &spec);
         }
         cookies.append(cookie);
@@ -84,7 +84,8 @@ QList<X11WindowInfo> X11WindowInspector::inspect(const QList<xcb_window_t>& wind
     for (qsizetype i = 0; i < windows.size(); ++i) {
         X11WindowInfo info = X11WindowInfo::unknown(windows.at(i));
         quint64 clientBase = 0;
-        if (xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookies[i].wmClass, nullptr)) {
+        if (xcb_get_property_reply_t* reply =
+                xcb_get_property_reply(c, cookies[i].wmClass, nullptr)) {
             info.exists = true;
             // "instance\0class\0"
             const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply)),

@@ -10,8 +10,8 @@ class X11Connection;
 // What a client window says about the program behind it.
 struct X11WindowInfo {
     xcb_window_t window = XCB_WINDOW_NONE;
-    bool exists = false;  // false when the window was gone before we asked
-    qint64 pid = 0;       // 0 when unknown
+    bool exists = false;    // false when the window was gone before we asked
+    qint64 pid = 0;         // 0 when unknown
     quint64 processKey = 0; // equal for all windows of one process
     QString wmInstance;
     QString wmClass;

@@ -10,9 +10,9 @@
 X11Workspace::X11Workspace(const QByteArray& displayName, QObject* parent)
     : Workspace(parent), m_connection(displayName)
 {
-    const QList<xcb_atom_t> atoms = m_connection.internAtoms(
-        {"_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST", "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED",
-         "_NET_WM_DESKTOP"});
+    const QList<xcb_atom_t> atoms =
+        m_connection.internAtoms({"_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST",
+                                  "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_WM_DESKTOP"});
     std::copy(atoms.begin(), atoms.end(), m_atoms);
     m_inspector = std::make_unique<X11WindowInspector>(m_connection);
     m_clients = std::make_unique<X11ClientList>(m_connection, *m_inspector, m_atoms[ClientList]);
@@ -30,8 +30,7 @@ X11Workspace::X11Workspace(const QByteArray& displayName, QObject* parent)
     // Root property changes carry everything we follow; the window manager
     // coming or going is among them.
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(m_connection.xcb(), m_connection.root(), XCB_CW_EVENT_MASK,
-                                 &mask);
+    xcb_change_window_attributes(m_connection.xcb(), m_connection.root(), XCB_CW_EVENT_MASK, &mask);
     m_connection.setEventHandler([this](const xcb_generic_event_t& e) { handleEvent(e); });
     connect(&m_connection, &X11Connection::eventsProcessed, this, &X11Workspace::processChanges);
     connect(&m_connection, &X11Connection::connectionLost, this, [this] {
