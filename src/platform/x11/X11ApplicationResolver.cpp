@@ -1,0 +1,73 @@
+#include "platform/x11/X11ApplicationResolver.h"
+
+#include "platform/x11/DesktopEntryIndex.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QIcon themedIcon(const QString& name)
+{
+    if (name.isEmpty())
+        return {};
+    if (QFileInfo(name).isAbsolute())
+        return QFileInfo::exists(name) ? QIcon(name) : QIcon();
+    // Some entries name the icon with its file extension; a theme lookup
+    // needs the bare name.
+    QString bare = name;
+    for (const char* suffix : {".png", ".svg", ".xpm"}) {
+        if (bare.endsWith(QLatin1String(suffix))) {
+            bare.chop(4);
+            break;
+        }
+    }
+    return QIcon::fromTheme(bare);
+}
+
+} // namespace
+
+X11ApplicationResolver::X11ApplicationResolver(const DesktopEntryIndex& index,
+                                               X11WindowInspector& inspector)
+    : m_index(index), m_inspector(inspector)
+{}
+
+RunningApplication X11ApplicationResolver::application(const X11WindowInfo& window)
+{
+    RunningApplication app;
+    app.pid = window.pid;
+    const DesktopEntryIndex::Entry* entry =
+        m_index.match(window.wmClass, window.wmInstance, window.executable);
+    if (entry) {
+        app.bundleID = entry->id;
+        app.name = entry->desktop.localized(QStringLiteral("Name"), DesktopEntry::messagesLocale());
+        app.icon = entryIcon(entry->path);
+    }
+    if (!entry && !window.wmClass.isEmpty())
+        app.bundleID = window.wmClass;
+    if (!app.name && !window.wmClass.isEmpty())
+        app.name = window.wmClass;
+    if (app.icon.isNull() && window.exists)
+        app.icon = windowIcon(window.window);
+    return app;
+}
+
+QIcon X11ApplicationResolver::entryIcon(const QString& desktopPath)
+{
+    const auto cached = m_entryIcons.constFind(desktopPath);
+    if (cached != m_entryIcons.constEnd())
+        return *cached;
+    std::optional<DesktopEntry> desktop = DesktopEntry::load(desktopPath);
+    const QIcon icon = desktop ? themedIcon(desktop->value(QStringLiteral("Icon"))) : QIcon();
+    m_entryIcons.insert(desktopPath, icon);
+    return icon;
+}
+
+QIcon X11ApplicationResolver::windowIcon(xcb_window_t window)
+{
+    const auto cached = m_windowIcons.constFind(window);
+    if (cached != m_windowIcons.constEnd())
+        return *cached;
+    const QIcon icon = m_inspector.icon(window);
+    m_windowIcons.insert(window, icon);
+    return icon;
+}

@@ -1,0 +1,264 @@
+#include "platform/x11/X11Workspace.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMimeDatabase>
+#include <QSet>
+#include <QWindow>
+#include <cstdio>
+
+X11Workspace::X11Workspace(const QByteArray& displayName, QObject* parent)
+    : Workspace(parent), m_connection(displayName)
+{
+    const QList<xcb_atom_t> atoms =
+        m_connection.internAtoms({"_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST",
+                                  "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_WM_DESKTOP"});
+    std::copy(atoms.begin(), atoms.end(), m_atoms);
+    m_inspector = std::make_unique<X11WindowInspector>(m_connection);
+    m_clients = std::make_unique<X11ClientList>(m_connection, *m_inspector, m_atoms[ClientList]);
+    m_resolver = std::make_unique<X11ApplicationResolver>(m_index, *m_inspector);
+    m_clients->onWindowGone = [this](xcb_window_t window) { m_resolver->forgetWindow(window); };
+    m_compositing = std::make_unique<X11CompositingWatcher>(m_connection);
+    connect(m_compositing.get(), &X11CompositingWatcher::compositingChanged, this,
+            &Workspace::compositingChanged);
+    connect(&m_index, &DesktopEntryIndex::changed, this, [this] { m_resolver->clearEntryIcons(); });
+    if (!m_connection.isConnected()) {
+        warnOnce(m_warnedNoDisplay, "no X display to follow; the frontmost application is unknown");
+        return;
+    }
+
+    // Root property changes carry everything we follow; the window manager
+    // coming or going is among them.
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(m_connection.xcb(), m_connection.root(), XCB_CW_EVENT_MASK, &mask);
+    m_connection.setEventHandler([this](const xcb_generic_event_t& e) { handleEvent(e); });
+    connect(&m_connection, &X11Connection::eventsProcessed, this, &X11Workspace::processChanges);
+    connect(&m_connection, &X11Connection::connectionLost, this, [this] {
+        m_wmReady = false;
+        warnOnce(m_warnedLost, "the connection to the X server broke; the frontmost application "
+                               "is no longer followed");
+    });
+    processChanges();
+}
+
+X11Workspace::~X11Workspace() = default;
+
+void X11Workspace::handleEvent(const xcb_generic_event_t& event)
+{
+    if (m_compositing->handleEvent(event))
+        return;
+    switch (event.response_type & 0x7f) {
+    case XCB_PROPERTY_NOTIFY: {
+        const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        if (notify.window != m_connection.root())
+            return;
+        if (notify.atom == m_atoms[ActiveWindow]) {
+            m_activeChanged = true;
+            m_lastActiveChange = notify.time;
+        } else if (notify.atom == m_atoms[ClientList]) {
+            m_clientListChanged = true;
+        } else if (notify.atom == m_atoms[SupportingWmCheck] || notify.atom == m_atoms[Supported]) {
+            m_wmChanged = true;
+        }
+        return;
+    }
+    case XCB_DESTROY_NOTIFY:
+        if (reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == m_wmCheckWindow)
+            m_wmChanged = true;
+        return;
+    }
+}
+
+void X11Workspace::processChanges()
+{
+    if (!m_connection.isConnected())
+        return;
+    if (m_wmChanged)
+        checkWindowManager();
+    if (!m_wmReady)
+        return;
+    if (m_clientListChanged) {
+        // Read now rather than on demand, so that what we know of windows
+        // that are gone is dropped before their ids can come back.
+        m_clientListChanged = false;
+        m_clients->markChanged();
+        m_clients->windows();
+    }
+    if (m_activeChanged)
+        updateActiveWindow();
+}
+
+void X11Workspace::checkWindowManager()
+{
+    m_wmChanged = false;
+    const xcb_window_t root = m_connection.root();
+    bool ready = false;
+    // The check window names itself: a stale property of a window manager
+    // that died names a window that is gone.
+    const std::optional<xcb_window_t> check =
+        m_connection.windowProperty(root, m_atoms[SupportingWmCheck]);
+    if (check && m_connection.windowProperty(*check, m_atoms[SupportingWmCheck]) == check) {
+        const QList<uint32_t> supported =
+            m_connection.cardinalsProperty(root, m_atoms[Supported], XCB_ATOM_ATOM, 1 << 12);
+        ready = supported.contains(m_atoms[ActiveWindow]);
+        if (*check != m_wmCheckWindow) {
+            // Its destruction tells that the window manager has gone.
+            const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            xcb_change_window_attributes(m_connection.xcb(), *check, XCB_CW_EVENT_MASK, &mask);
+            xcb_flush(m_connection.xcb());
+            m_wmCheckWindow = *check;
+        }
+    }
+    if (ready == m_wmReady) {
+        if (!ready)
+            warnOnce(m_warnedNoWm, "no window manager keeps _NET_ACTIVE_WINDOW on this display; "
+                                   "waiting for one");
+        return;
+    }
+    m_wmReady = ready;
+    if (ready) {
+        // A new window manager: whatever it makes active is a fresh start.
+        m_frontProcess = 0;
+        m_frontWindow = XCB_WINDOW_NONE;
+        m_activeChanged = true;
+        m_clientListChanged = true;
+    } else {
+        warnOnce(m_warnedNoWm, "the window manager has gone; waiting for one");
+    }
+}
+
+void X11Workspace::updateActiveWindow()
+{
+    m_activeChanged = false;
+    m_activeWindow = m_connection.windowProperty(m_connection.root(), m_atoms[ActiveWindow])
+                         .value_or(XCB_WINDOW_NONE);
+    // None comes between two windows and when the desktop is clicked: the
+    // frontmost application has not changed.
+    if (m_activeWindow == XCB_WINDOW_NONE)
+        return;
+    const X11WindowInfo info = m_clients->info(m_activeWindow);
+    if (!info.exists)
+        return;
+    m_frontWindow = m_activeWindow;
+    if (info.processKey == m_frontProcess)
+        return;
+    m_frontProcess = info.processKey;
+    emit applicationActivated(m_resolver->application(info));
+}
+
+bool X11Workspace::isFollowingFocus() const
+{
+    return m_connection.isConnected() && m_wmReady;
+}
+
+xcb_window_t X11Workspace::frontmostWindow() const
+{
+    if (!isFollowingFocus() || m_frontWindow == XCB_WINDOW_NONE)
+        return XCB_WINDOW_NONE;
+    if (m_activeWindow != XCB_WINDOW_NONE)
+        return m_frontWindow;
+    // While nothing is active the last application stays in front as long
+    // as it has a window.
+    const QList<xcb_window_t> windows = m_clients->windows();
+    if (windows.contains(m_frontWindow))
+        return m_frontWindow;
+    for (const X11WindowInfo& info : m_clients->infos(windows)) {
+        if (info.processKey == m_frontProcess)
+            return info.window;
+    }
+    return XCB_WINDOW_NONE;
+}
+
+std::optional<RunningApplication> X11Workspace::frontmostApplication() const
+{
+    const xcb_window_t window = frontmostWindow();
+    if (window == XCB_WINDOW_NONE)
+        return std::nullopt;
+    return m_resolver->application(m_clients->info(window));
+}
+
+QList<RunningApplication> X11Workspace::runningApplications() const
+{
+    QList<RunningApplication> applications;
+    if (!m_connection.isConnected())
+        return applications;
+    QSet<quint64> seen;
+    for (const X11WindowInfo& info : m_clients->infos(m_clients->windows())) {
+        if (!info.exists || seen.contains(info.processKey))
+            continue;
+        seen.insert(info.processKey);
+        applications.append(m_resolver->application(info));
+    }
+    return applications;
+}
+
+std::optional<QString> X11Workspace::applicationPath(const QString& bundleID) const
+{
+    const DesktopEntryIndex::Entry* entry = m_index.find(bundleID);
+    return entry ? std::optional<QString>(entry->path) : std::nullopt;
+}
+
+QIcon X11Workspace::iconForFile(const QString& path) const
+{
+    if (!path.endsWith(QLatin1String(".desktop")))
+        return QIcon::fromTheme(QMimeDatabase().mimeTypeForFile(path).iconName());
+    const QIcon icon = m_resolver->entryIcon(path);
+    if (!icon.isNull() || !m_connection.isConnected())
+        return icon;
+    // No themed icon: a running window of that application may carry one.
+    for (const X11WindowInfo& info : m_clients->infos(m_clients->windows())) {
+        const DesktopEntryIndex::Entry* entry =
+            m_index.match(info.wmClass, info.wmInstance, info.executable);
+        if (entry && entry->path == path) {
+            const QIcon own = m_resolver->windowIcon(info.window);
+            if (!own.isNull())
+                return own;
+        }
+    }
+    return {};
+}
+
+bool X11Workspace::openURL(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+void X11Workspace::showOnAllDesktops(QWindow* window)
+{
+    if (!window || !m_connection.isConnected() ||
+        QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const uint32_t allDesktops = 0xFFFFFFFF;
+    xcb_connection_t* c = m_connection.xcb();
+    // The property is what a window manager reads when it maps the window;
+    // a mapped window is moved by asking the window manager.
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, m_atoms[WmDesktop], XCB_ATOM_CARDINAL, 32, 1,
+                        &allDesktops);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = m_atoms[WmDesktop];
+    message.data.data32[0] = allDesktops;
+    // Source 2, a pager's request: window managers apply it without weighing
+    // it against their own placement rules.
+    message.data.data32[1] = 2;
+    xcb_send_event(c, 0, m_connection.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+}
+
+bool X11Workspace::isCompositing() const
+{
+    return m_compositing && m_connection.isConnected() && m_compositing->isCompositing();
+}
+
+void X11Workspace::warnOnce(bool& warned, const char* message)
+{
+    if (warned)
+        return;
+    warned = true;
+    std::fprintf(stderr, "chronvel: %s\n", message);
+}
