@@ -5,11 +5,10 @@
 #include "store/DataStore.h"
 #include "tracking/AppTracker.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -15,7 +15,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     # running and testing on a real X server
     xvfb xauth openbox xdotool x11-apps x11-utils xterm xcompmgr trayer
-    sqlite3 imagemagick desktop-file-utils fonts-dejavu-core fonts-wqy-microhei
+    sqlite3 imagemagick desktop-file-utils fonts-dejavu-core fonts-wqy-microhei fonts-symbola
     clang-format-14
 )
 

@@ -8,9 +8,13 @@
 #include "support/TimeFormatter.h"
 #include "tracking/AppTracker.h"
 
+#include <QCursor>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSystemTrayIcon>
+#include <QWidgetAction>
 
 namespace {
 
@@ -29,6 +33,55 @@ QIcon rowIcon(const QIcon& icon)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     icon.paint(&painter, QRect(0, 0, 16, 16));
     return QIcon(image);
+}
+
+// The header reads as a title: bold, in the text colour, though it cannot be
+// chosen (a plain disabled item would be greyed out).
+QAction* headerItem(const QString& text, QMenu* menu)
+{
+    auto* action = new QWidgetAction(menu);
+    action->setText(text);
+    auto* label = new QLabel(text);
+    label->setObjectName(QStringLiteral("menuHeader"));
+    QFont bold = label->font();
+    bold.setBold(true);
+    bold.setPointSize(13);
+    label->setFont(bold);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Disabled, QPalette::WindowText,
+                     palette.color(QPalette::Active, QPalette::WindowText));
+    label->setPalette(palette);
+    label->setContentsMargins(12, 4, 12, 4);
+    action->setDefaultWidget(label);
+    action->setEnabled(false);
+    return action;
+}
+
+// The stopwatch in the text colour with a thin halo of the opposite lightness,
+// so it stays readable on light and dark panels alike.
+QIcon trayIcon(const QColor& ink)
+{
+    const QColor halo = ink.lightness() < 128 ? QColor(255, 255, 255, 170) : QColor(0, 0, 0, 170);
+    const QPainterPath glyph = Symbols::path(Symbols::Symbol::Timer);
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal scale = size / 26.0;
+        painter.translate(size / 2.0 - 12 * scale, size / 2.0 - 12 * scale);
+        painter.scale(scale, scale);
+        painter.setPen(QPen(halo, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(halo);
+        painter.drawPath(glyph);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        painter.drawPath(glyph);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 } // namespace
@@ -53,9 +106,14 @@ void MenuBarController::configureButton()
 {
     // A monochrome glyph in the panel's text colour reads on light and dark
     // panels alike; the tooltip carries the accessible name.
-    const QColor ink = QPalette().color(QPalette::WindowText);
-    m_statusItem->setIcon(Symbols::icon(Symbols::Symbol::Timer, ink));
+    m_statusItem->setIcon(trayIcon(QPalette().color(QPalette::WindowText)));
     m_statusItem->setToolTip(QStringLiteral("Chronvel"));
+    // A click opens the menu too, not only the context click.
+    connect(m_statusItem.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger && m_menu)
+                    m_menu->popup(QCursor::pos());
+            });
     // Shown also when no tray host runs yet; Qt shows it once one appears.
     m_statusItem->show();
 }
@@ -70,13 +128,8 @@ void MenuBarController::buildMenu()
     for (const AppUsageSummary& entry : usage)
         total += entry.totalDuration;
 
-    QAction* header = menu->addAction(tr2("今日", "Today") + QStringLiteral("  ") +
-                                      TimeFormatter::compact(total));
-    QFont bold = header->font();
-    bold.setBold(true);
-    bold.setPointSize(13);
-    header->setFont(bold);
-    header->setEnabled(false);
+    menu->addAction(headerItem(
+        tr2("今日", "Today") + QStringLiteral("  ") + TimeFormatter::compact(total), menu.get()));
     menu->addSeparator();
 
     if (!usage.isEmpty()) {

@@ -4,6 +4,7 @@
 #include "store/DataStore.h"
 #include "tracking/AppTracker.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QtTest>
@@ -107,7 +108,10 @@ private slots:
         QCOMPARE(got[3].shortcut, QStringLiteral("Ctrl+O"));
         QCOMPARE(got[5].shortcut, QStringLiteral("Ctrl+Q"));
         QVERIFY(got[2].enabled && got[3].enabled && got[5].enabled);
-        QVERIFY(rig.controller.menu()->actions().first()->font().bold());
+        auto* header = rig.controller.menu()->findChild<QLabel*>("menuHeader");
+        QVERIFY(header);
+        QCOMPARE(header->text(), texts.first());
+        QVERIFY(header->font().bold());
     }
 
     void sevenApplicationsShowTheFiveLongest()
