@@ -11,9 +11,10 @@ bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11-lib.sh"
 
+passes=0
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "PASS: $*"; }
+pass() { echo "PASS: $*"; passes=$((passes + 1)); }
 
 # Starts chronvel with its own data directory; sets CHRONVEL_PID and HOME_DIR.
 start_chronvel() {
@@ -111,5 +112,5 @@ else
 fi
 export DISPLAY=$outer_display
 
-echo "$(( 5 - failures )) passed, $failures failed"
+echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The Debian package: builds it, checks what it holds, validates both desktop
+# entries, installs it, runs `chronvel` from PATH on the current display until
+# it has tracked a switch, then removes it and checks nothing is left.
+#   package.sh <build directory>
+# Needs root (or sudo) for dpkg, and DISPLAY (the X11 fixture).
+set -uo pipefail
+build=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/x11-lib.sh"
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    if sudo -n true 2>/dev/null; then sudo="sudo -n"; else
+        echo "package test skipped: needs root or password-less sudo"; exit 0
+    fi
+fi
+
+passes=0
+failures=0
+check() { # description, command...
+    local what=$1; shift
+    if "$@"; then echo "PASS: $what"; passes=$((passes + 1)); else echo "FAIL: $what"; failures=$((failures + 1)); fi
+}
+
+rm -f "$build"/chronvel_*.deb
+(cd "$build" && cpack -G DEB >/dev/null) || { echo "FAIL: cpack"; exit 1; }
+deb=$(ls "$build"/chronvel_*.deb)
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+expected=(
+    ./usr/bin/chronvel
+    ./usr/share/applications/com.chronvel.Chronvel.desktop
+    ./usr/share/icons/hicolor/scalable/apps/com.chronvel.Chronvel.svg
+    ./etc/xdg/autostart/com.chronvel.Chronvel.desktop
+)
+for f in "${expected[@]}"; do
+    check "package holds $f" grep -qx -- "$f" <<<"$contents"
+done
+files=$(grep -v '/$' <<<"$contents" | sed 's|^\.||')
+check "package holds nothing else" [ "$(wc -l <<<"$files")" -eq ${#expected[@]} ]
+check "Depends names the Qt libraries and the X11 platform plugin" \
+    bash -c "dpkg-deb -f '$deb' Depends | grep -q libqt6widgets6 && dpkg-deb -f '$deb' Depends | grep -q qt6-qpa-plugins"
+
+unpacked=$(mktemp -d)
+dpkg-deb -x "$deb" "$unpacked"
+check "menu entry is valid" desktop-file-validate "$unpacked/usr/share/applications/com.chronvel.Chronvel.desktop"
+check "autostart entry is valid" desktop-file-validate "$unpacked/etc/xdg/autostart/com.chronvel.Chronvel.desktop"
+rm -rf "$unpacked"
+
+$sudo dpkg -i "$deb" >/dev/null || { echo "FAIL: dpkg -i"; exit 1; }
+check "chronvel is on PATH" [ "$(command -v chronvel)" = /usr/bin/chronvel ]
+
+x11_start_client xterm -title package-xterm; A=$X11_WINDOW
+x11_start_client xcalc; B=$X11_WINDOW
+x11_activate "$B"
+data=$(mktemp -d)
+XDG_DATA_HOME=$data chronvel >/dev/null 2>&1 &
+pid=$!
+x11_track_pid $pid
+for _ in $(seq 100); do [ -e "$data/Chronvel/data.db" ] && break; sleep 0.05; done
+sleep 0.5
+x11_activate "$A"
+sleep 1.5
+x11_activate "$B"
+sleep 0.3
+kill -TERM $pid
+wait $pid
+rows=$(sqlite3 "$data/Chronvel/data.db" "SELECT count(*) FROM app_sessions WHERE duration >= 1.4")
+check "the installed program tracked the switch" [ "$rows" -ge 1 ]
+
+$sudo dpkg -r chronvel >/dev/null || { echo "FAIL: dpkg -r"; exit 1; }
+left=""
+for f in $files; do [ -e "$f" ] && left="$left $f"; done
+check "dpkg -r removed every installed file" [ -z "$left" ]
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
