@@ -23,9 +23,9 @@
 namespace {
 
 const char* const names[] = {
-    "Firefox",   "Terminal", "Text Editor", "Thunderbird", "Files",    "GIMP",
-    "Inkscape",  "Slack",    "Zoom",        "Calculator",  "Calendar", "Document Viewer",
-    "Videos",    "Music",    "Maps",        "Weather",     "Clocks",   "Contacts",
+    "Firefox",  "Terminal", "Text Editor", "Thunderbird", "Files",    "GIMP",
+    "Inkscape", "Slack",    "Zoom",        "Calculator",  "Calendar", "Document Viewer",
+    "Videos",   "Music",    "Maps",        "Weather",     "Clocks",   "Contacts",
 };
 
 double cpuSeconds()
@@ -64,14 +64,16 @@ int main(int argc, char** argv)
     const int rows = parser.value("rows").toInt();
     const TimePoint day = StoredTime::startOfDay(std::chrono::system_clock::now());
     for (int i = 0; i < rows; ++i) {
-        const QString name = QString::fromUtf8(names[i % std::size(names)]) +
-                             (i >= int(std::size(names)) ? QStringLiteral(" %1").arg(i) : QString());
+        const QString name =
+            QString::fromUtf8(names[i % std::size(names)]) +
+            (i >= int(std::size(names)) ? QStringLiteral(" %1").arg(i) : QString());
         const QString id = QStringLiteral("org.example.app%1").arg(i);
         workspace.install(id, name, i * 47);
         if (i % 3 == 0)
             workspace.launch(id, name);
-        AppSession session{std::nullopt, id, name, day + std::chrono::minutes(i), std::nullopt,
-                           9000.0 / (i + 1) + 7 * i};
+        AppSession session{std::nullopt, id,
+                           name,         day + std::chrono::minutes(i),
+                           std::nullopt, 9000.0 / (i + 1) + 7 * i};
         session.endTime = session.startTime + std::chrono::seconds(int(session.duration));
         store.saveSession(session);
     }

@@ -57,5 +57,6 @@ void DetailFooter::setTracking(bool tracking)
 void DetailFooter::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), SemanticColors::withOpacity(SemanticColors::separator(palette()), 0.12));
+    painter.fillRect(rect(),
+                     SemanticColors::withOpacity(SemanticColors::separator(palette()), 0.12));
 }

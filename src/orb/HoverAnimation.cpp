@@ -4,8 +4,7 @@
 
 #include <QWidget>
 
-HoverAnimation::HoverAnimation(int durationMs, QWidget* widget)
-    : QObject(widget), m_widget(widget)
+HoverAnimation::HoverAnimation(int durationMs, QWidget* widget) : QObject(widget), m_widget(widget)
 {
     m_animation.setDuration(durationMs);
     m_animation.setEasingCurve(DetailStyle::easeInOut());
