@@ -82,7 +82,9 @@ QString historyFile(qint64 rows)
         return path;
     const QString partial = path + QStringLiteral(".partial");
     QFile::remove(partial);
-    { DataStore schema(partial); } // creates the table, indexes and bookkeeping
+    {
+        DataStore schema(partial);
+    } // creates the table, indexes and bookkeeping
     SQLite::Database db(partial.toStdString(), SQLite::OPEN_READWRITE);
     db.exec("PRAGMA synchronous = OFF");
     // Faster to index once at the end than on every insert.
@@ -167,24 +169,31 @@ void BM_DetailFirstReload(benchmark::State& state)
 BENCHMARK(BM_DetailFirstReload)->Unit(benchmark::kMillisecond);
 
 // One reload after a session was stored, so one row's total and maybe the
-// order change, then the relayout and repaint that follow.
+// order change, then the relayout and repaint that follow. The sessions added
+// are removed afterwards, so the history stays as generated.
 void BM_DetailReloadAfterNewSession(benchmark::State& state)
 {
     Panel& p = panel();
+    SQLite::Database db(p.store.path().toStdString(), SQLite::OPEN_READWRITE);
+    const qint64 lastID = db.execAndGet("SELECT MAX(id) FROM app_sessions").getInt64();
     std::mt19937 random(7);
     std::uniform_int_distribution<int> pick(0, todayApps - 1);
     for (auto _ : state) {
         state.PauseTiming();
-        AppSession session{std::nullopt, bundleID(pick(random)), QStringLiteral("x"),
-                           std::chrono::system_clock::now(), std::nullopt, 600};
+        AppSession session{std::nullopt, bundleID(pick(random)),
+                           appName(0),   StoredTime::startOfDay(std::chrono::system_clock::now()),
+                           std::nullopt, 600};
         session.endTime = session.startTime + std::chrono::seconds(600);
         p.store.saveSession(session);
         state.ResumeTiming();
         p.view.reload();
         p.view.repaint();
     }
+    SQLite::Statement cleanup(db, "DELETE FROM app_sessions WHERE id > ?");
+    cleanup.bind(1, static_cast<int64_t>(lastID));
+    cleanup.exec();
 }
-BENCHMARK(BM_DetailReloadAfterNewSession)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetailReloadAfterNewSession)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 } // namespace
 
