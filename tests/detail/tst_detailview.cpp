@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 using Symbol = Symbols::Symbol;
 
@@ -208,6 +209,12 @@ private slots:
         QCOMPARE(list->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(list->verticalScrollBar()->maximum() > 0, apps == 12);
+        // The wheel scrolls the list although no bar is shown.
+        const QPointF middle(list->viewport()->rect().center());
+        QWheelEvent wheel(middle, list->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list->viewport(), &wheel);
+        QCOMPARE(list->verticalScrollBar()->value() > 0, apps == 12);
 
         const QList<AppRow*> rows = part<TodaySection>("today")->rows();
         const QList<AppUsageSummary> usage = f->store.todayUsage();
