@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+class CloseButton;
+class StatusDot;
+class TextLine;
+
+// The panel's header: the tracking light, the program's name, the tracking
+// status in words, and the close button.
+class DetailHeader final : public QWidget {
+    Q_OBJECT
+public:
+    explicit DetailHeader(QWidget* parent = nullptr);
+
+    // Sets the light and the status text, in the language of the moment.
+    void setTracking(bool tracking);
+
+    CloseButton* closeButton() const { return m_close; }
+
+private:
+    StatusDot* m_dot;
+    TextLine* m_title;
+    TextLine* m_status;
+    CloseButton* m_close;
+};
