@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int ringInterval = OrbLayers::cycleMs / OrbLayers::ringFrames;
 constexpr int springInterval = 16;
 constexpr double hoverResponse = 0.22;
 constexpr double hoverDamping = 0.55;
@@ -29,14 +28,12 @@ qint64 monotonicMs()
 
 FloatingOrbView::FloatingOrbView(AppTracker& tracker, Workspace& workspace, QWidget* parent,
                                  Clock clock)
-    : QWidget(parent),
-      m_tracker(tracker),
-      m_workspace(workspace),
-      m_clock(clock ? std::move(clock) : Clock(monotonicMs)),
-      m_spring(hoverResponse, hoverDamping)
+    : QWidget(parent), m_tracker(tracker), m_workspace(workspace),
+      m_clock(clock ? std::move(clock) : Clock(monotonicMs)), m_spring(hoverResponse, hoverDamping)
 {
     setFixedSize(OrbLayers::side, OrbLayers::side);
     m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &FloatingOrbView::advance);
     connect(&tracker, &AppTracker::changed, this, &FloatingOrbView::onTrackerChanged);
     connect(&tracker, &AppTracker::trackingChanged, this, &FloatingOrbView::onTrackingChanged);
@@ -72,7 +69,7 @@ void FloatingOrbView::paintEvent(QPaintEvent* event)
     QPainter p(this);
     const qreal dpr = devicePixelRatioF();
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(QRectF(rect()), m_layers.picture(m_ringFrame, dpr, m_hover, m_mode));
+    p.drawImage(QPointF(0, 0), m_layers.picture(m_ringFrame, dpr, m_hover, m_mode));
     if (!event->region().intersects(contentRect()))
         return;
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -173,8 +170,8 @@ void FloatingOrbView::advance()
     if (ringShown()) {
         const int frame = OrbLayers::ringFrameAt(now - m_pulseStart);
         if (frame != m_ringFrame) {
-            update(OrbLayers::ringArea(m_ringFrame, m_hover) +
-                   OrbLayers::ringArea(frame, m_hover));
+            update(OrbLayers::ringBounds(m_ringFrame, m_hover)
+                       .united(OrbLayers::ringBounds(frame, m_hover)));
             m_ringFrame = frame;
         }
     }
@@ -183,14 +180,12 @@ void FloatingOrbView::advance()
 
 void FloatingOrbView::schedule()
 {
-    const bool springMoving = isVisible() && m_hover != m_spring.target();
-    if (!springMoving && !ringShown()) {
+    if (isVisible() && m_hover != m_spring.target())
+        m_timer.start(springInterval);
+    else if (ringShown())
+        m_timer.start(OrbLayers::msUntilNextFrame(m_clock() - m_pulseStart));
+    else
         m_timer.stop();
-        return;
-    }
-    const int interval = springMoving ? springInterval : ringInterval;
-    if (!m_timer.isActive() || m_timer.interval() != interval)
-        m_timer.start(interval);
 }
 
 QRect FloatingOrbView::contentRect() const

@@ -13,7 +13,7 @@ namespace {
 constexpr qreal iconSide = 22;
 constexpr qreal spacing = 2;
 constexpr qreal textHeight = 10;
-constexpr qreal tileMargin = 6; // room for the icon's shadow
+constexpr qreal tileMargin = 5; // room for the icon's shadow
 constexpr qreal stackTop = (70 - (iconSide + spacing + textHeight)) / 2;
 
 // A rounded rectangle whose corners ease into the sides instead of meeting
@@ -45,6 +45,14 @@ OrbContent::OrbContent() : m_font(QFontDatabase::systemFont(QFontDatabase::Fixed
     m_font.setWeight(QFont::Black);
 }
 
+void OrbContent::setClock(const QString& text)
+{
+    if (text == m_clock.text())
+        return;
+    m_clock.setText(text);
+    m_clock.prepare(QTransform(), m_font);
+}
+
 void OrbContent::setIcon(const QIcon& icon)
 {
     if (icon.cacheKey() == m_icon.cacheKey())
@@ -60,8 +68,9 @@ QRectF OrbContent::iconFrame()
 
 QRectF OrbContent::area()
 {
-    return QRectF(8, stackTop, 54, iconSide + spacing + textHeight)
-        .adjusted(-tileMargin, -tileMargin, 0, tileMargin);
+    // The clock is at most "99:59:59" wide, 8 characters of under 5 px.
+    return QRectF(35 - 20, stackTop - tileMargin, 40,
+                  tileMargin + iconSide + spacing + textHeight + 1);
 }
 
 void OrbContent::paint(QPainter& painter, qreal dpr)
@@ -76,8 +85,10 @@ void OrbContent::paint(QPainter& painter, qreal dpr)
     }
     painter.setFont(m_font);
     painter.setPen(QColor(0, 0, 0, 191));
-    painter.drawText(QRectF(0, frame.bottom() + spacing, 70, textHeight),
-                     Qt::AlignHCenter | Qt::AlignVCenter, m_clock);
+    const QSizeF size = m_clock.size();
+    painter.drawStaticText(
+        QPointF(35 - size.width() / 2, frame.bottom() + spacing + (textHeight - size.height()) / 2),
+        m_clock);
 }
 
 // The icon fitted into its frame with its aspect kept, clipped to a rounded

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QRectF>
+#include <QStaticText>
 #include <QString>
 
 class QPainter;
@@ -18,8 +19,8 @@ public:
     // A null icon shows the bolt.
     void setIcon(const QIcon& icon);
     bool hasIcon() const { return !m_icon.isNull(); }
-    void setClock(const QString& text) { m_clock = text; }
-    const QString& clock() const { return m_clock; }
+    void setClock(const QString& text);
+    QString clock() const { return m_clock.text(); }
 
     // Paints in the orb's 70 x 70 coordinates; the painter carries the
     // hover scale.
@@ -33,7 +34,7 @@ private:
     const QImage& tile(qreal dpr);
 
     QIcon m_icon;
-    QString m_clock;
+    QStaticText m_clock; // laid out once per text, not on every paint
     QFont m_font;
     QImage m_tile;
 };

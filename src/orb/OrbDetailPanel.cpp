@@ -9,8 +9,7 @@
 #include <QVBoxLayout>
 
 OrbDetailPanel::OrbDetailPanel(AppTracker& tracker, DataStore& store, Workspace& workspace)
-    : m_workspace(workspace),
-      m_view(new OrbDetailView(tracker, store, workspace, this)),
+    : m_workspace(workspace), m_view(new OrbDetailView(tracker, store, workspace, this)),
       m_drag(*this)
 {
     setObjectName("orbDetailPanel");

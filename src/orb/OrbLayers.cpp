@@ -7,6 +7,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -58,43 +60,72 @@ QEasingCurve easeOut()
     return curve;
 }
 
+const QEasingCurve& ringEasing()
+{
+    static const QEasingCurve curve = easeOut();
+    return curve;
+}
+
+// When, within the cycle, each frame begins: where the eased progress
+// reaches frame / ringFrames.
+const std::array<int, OrbLayers::ringFrames + 1>& frameStarts()
+{
+    static const auto starts = [] {
+        std::array<int, OrbLayers::ringFrames + 1> t{};
+        for (int frame = 0; frame <= OrbLayers::ringFrames; ++frame) {
+            const qreal wanted = qreal(frame) / OrbLayers::ringFrames;
+            qreal lo = 0, hi = 1;
+            for (int i = 0; i < 40; ++i) {
+                const qreal mid = (lo + hi) / 2;
+                (ringEasing().valueForProgress(mid) < wanted ? lo : hi) = mid;
+            }
+            t[size_t(frame)] = int(std::ceil(hi * OrbLayers::cycleMs));
+        }
+        return t;
+    }();
+    return starts;
+}
+
 } // namespace
 
 OrbLayers::Ring OrbLayers::ringAt(int frame)
 {
-    static const QEasingCurve curve = easeOut();
-    const qreal progress = curve.valueForProgress(qreal(frame) / ringFrames);
+    const qreal progress = qreal(frame) / ringFrames;
     return {1.0 + 0.35 * progress, 0.7 * (1.0 - progress)};
 }
 
 int OrbLayers::ringFrameAt(qint64 msSinceStart)
 {
-    const qint64 frame = msSinceStart * ringFrames / cycleMs;
-    return int(((frame % ringFrames) + ringFrames) % ringFrames);
+    const int ms = int(((msSinceStart % cycleMs) + cycleMs) % cycleMs);
+    const auto& starts = frameStarts();
+    const auto next = std::upper_bound(starts.begin(), starts.end(), ms);
+    return std::clamp(int(next - starts.begin()) - 1, 0, ringFrames - 1);
 }
 
-QRegion OrbLayers::ringArea(int frame, qreal hover)
+int OrbLayers::msUntilNextFrame(qint64 msSinceStart)
+{
+    const int ms = int(((msSinceStart % cycleMs) + cycleMs) % cycleMs);
+    const int frame = ringFrameAt(msSinceStart);
+    const int next = frame + 1 < ringFrames ? frameStarts()[size_t(frame + 1)] : cycleMs;
+    return std::max(1, next - ms);
+}
+
+QRect OrbLayers::ringBounds(int frame, qreal hover)
 {
     if (frame < 0)
         return {};
     const Ring ring = ringAt(frame);
     const qreal scale = ring.scale * scaleFor(hover);
-    const qreal radius = ringDiameter / 2 * scale;
-    const qreal half = ringWidth / 2 * scale + 2; // antialiasing and rounding
-    auto disc = [](qreal r) {
-        const int d = int(std::ceil(2 * r));
-        return QRegion(QRect(int(std::floor(centre - r)), int(std::floor(centre - r)), d, d),
-                       QRegion::Ellipse);
-    };
-    const QRegion ringArea = disc(radius + half).subtracted(disc(std::max(0.0, radius - half)));
-    return ringArea.intersected(QRect(0, 0, side, side));
+    const qreal outer = (ringDiameter + ringWidth) / 2 * scale + 1.5; // antialiasing
+    return QRectF(centre - outer, centre - outer, 2 * outer, 2 * outer)
+        .toAlignedRect()
+        .intersected(QRect(0, 0, side, side));
 }
 
 QRegion OrbLayers::outline(qreal hover)
 {
     const qreal r = ballSize / 2 * scaleFor(hover);
-    return QRegion(QRectF(centre - r, centre - r, 2 * r, 2 * r).toAlignedRect(),
-                   QRegion::Ellipse);
+    return QRegion(QRectF(centre - r, centre - r, 2 * r, 2 * r).toAlignedRect(), QRegion::Ellipse);
 }
 
 const QImage& OrbLayers::picture(int frame, qreal dpr, qreal hover, Mode mode)
@@ -198,8 +229,7 @@ QImage OrbLayers::ball(qreal dpr, qreal hover, Mode mode)
     QImage lit = canvas(dpr, margin);
     over(lit, first, 2 * scale);
     over(lit, image, 0);
-    const QImage second =
-        Shadow::cast(lit, Colors::fromHex(u"#FF9F00"), 0.3, 4 * scale * dpr);
+    const QImage second = Shadow::cast(lit, Colors::fromHex(u"#FF9F00"), 0.3, 4 * scale * dpr);
     QImage result = canvas(dpr, margin);
     over(result, second, 4 * scale);
     over(result, lit, 0);

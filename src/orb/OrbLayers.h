@@ -19,7 +19,11 @@ public:
     static constexpr int side = 70;
     static constexpr qreal ballSize = 56;
     static constexpr int cycleMs = 1800;
-    static constexpr int ringFrames = 54; // 30 frames per second
+    // The ring's cycle is cut into frames of equal visible change (the ring
+    // grows by about half a pixel and fades by 3 % from one to the next), so
+    // they come fastest, at about 23 a second, while the ring moves fastest,
+    // and slow down as it eases out.
+    static constexpr int ringFrames = 24;
 
     // Without a compositor nothing can be blended with what lies behind the
     // window: only the ball is drawn, opaque up to its outline.
@@ -33,10 +37,16 @@ public:
     // size and fades from 0.7 to 0, easing out.
     static Ring ringAt(int frame);
     static int ringFrameAt(qint64 msSinceStart);
+    // Time from msSinceStart until the next frame begins.
+    static int msUntilNextFrame(qint64 msSinceStart);
 
     static qreal scaleFor(qreal hover) { return 1 + 0.09 * hover; }
-    // The pixels a ring frame may touch, in the square's coordinates.
-    static QRegion ringArea(int frame, qreal hover);
+    // The rectangle a ring frame may touch, in the square's coordinates. The
+    // ring reaches the square's edges in every frame, so this is the whole
+    // square; one rectangle is also the cheapest area to repaint: a clip of
+    // several rectangles sends every blit down the rasteriser's span path,
+    // which measured dearer than repainting the whole 70 x 70 square.
+    static QRect ringBounds(int frame, qreal hover);
     // The ball's outline, for a window shape.
     static QRegion outline(qreal hover);
 

@@ -7,8 +7,7 @@
 
 OrbPanel::OrbPanel(AppTracker& tracker, Workspace& workspace, FloatingOrbView::Clock clock)
     : m_workspace(workspace),
-      m_view(new FloatingOrbView(tracker, workspace, this, std::move(clock))),
-      m_drag(*this)
+      m_view(new FloatingOrbView(tracker, workspace, this, std::move(clock))), m_drag(*this)
 {
     setObjectName("orbPanel");
     FloatingWindow::configure(*this);

@@ -11,10 +11,7 @@
 
 OrbWindowManager::OrbWindowManager(AppTracker& tracker, DataStore& store, Workspace& workspace,
                                    ScreenArea screenArea, QObject* parent)
-    : QObject(parent),
-      m_tracker(tracker),
-      m_store(store),
-      m_workspace(workspace),
+    : QObject(parent), m_tracker(tracker), m_store(store), m_workspace(workspace),
       m_screenArea(screenArea ? std::move(screenArea) : ScreenArea(availableArea))
 {}
 

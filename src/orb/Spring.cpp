@@ -9,11 +9,8 @@ constexpr double restThreshold = 1e-3;
 }
 
 Spring::Spring(double response, double dampingFraction, double value)
-    : m_omega(2 * std::numbers::pi / response),
-      m_zeta(std::clamp(dampingFraction, 0.0, 1.0)),
-      m_target(value),
-      m_start(0),
-      m_speed(0)
+    : m_omega(2 * std::numbers::pi / response), m_zeta(std::clamp(dampingFraction, 0.0, 1.0)),
+      m_target(value), m_start(0), m_speed(0)
 {}
 
 void Spring::setTarget(double target, double nowSeconds)

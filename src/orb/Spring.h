@@ -23,10 +23,10 @@ public:
 private:
     double envelope(double t) const;
 
-    double m_omega;   // undamped angular frequency
-    double m_zeta;    // damping fraction
+    double m_omega; // undamped angular frequency
+    double m_zeta;  // damping fraction
     double m_target;
-    double m_start;   // value at the last change of target, minus the target
-    double m_speed;   // velocity at that moment
+    double m_start; // value at the last change of target, minus the target
+    double m_speed; // velocity at that moment
     double m_since = 0;
 };

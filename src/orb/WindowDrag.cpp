@@ -44,7 +44,8 @@ bool WindowDrag::release(const QMouseEvent& event)
 {
     if (event.button() != Qt::LeftButton)
         return false;
-    const bool click = m_state == State::Pressed && m_window.rect().contains(event.position().toPoint());
+    const bool click =
+        m_state == State::Pressed && m_window.rect().contains(event.position().toPoint());
     m_state = State::Idle;
     return click;
 }
