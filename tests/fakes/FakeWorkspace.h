@@ -16,6 +16,8 @@ public:
     QList<QUrl> openedURLs;
     mutable int applicationPathCalls = 0;
     mutable int iconForFileCalls = 0;
+    bool compositing = true;
+    QList<QWindow*> shownOnAllDesktops; // one entry per request
 
     std::optional<RunningApplication> frontmostApplication() const override { return frontmost; }
     QList<RunningApplication> runningApplications() const override { return running; }
@@ -34,6 +36,14 @@ public:
     {
         openedURLs.append(url);
         return true;
+    }
+
+    void showOnAllDesktops(QWindow* window) override { shownOnAllDesktops.append(window); }
+    bool isCompositing() const override { return compositing; }
+    void setCompositing(bool value)
+    {
+        compositing = value;
+        emit compositingChanged(value);
     }
 
     // Makes the application frontmost and announces it.

@@ -1,0 +1,198 @@
+#include "orb/FloatingOrbView.h"
+
+#include "platform/Workspace.h"
+#include "support/TimeFormatter.h"
+#include "tracking/AppTracker.h"
+
+#include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr int springInterval = 16;
+constexpr double hoverResponse = 0.22;
+constexpr double hoverDamping = 0.55;
+
+qint64 monotonicMs()
+{
+    static const QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer.elapsed();
+}
+
+} // namespace
+
+FloatingOrbView::FloatingOrbView(AppTracker& tracker, Workspace& workspace, QWidget* parent,
+                                 Clock clock)
+    : QWidget(parent), m_tracker(tracker), m_workspace(workspace),
+      m_clock(clock ? std::move(clock) : Clock(monotonicMs)), m_spring(hoverResponse, hoverDamping)
+{
+    setFixedSize(OrbLayers::side, OrbLayers::side);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &FloatingOrbView::advance);
+    connect(&tracker, &AppTracker::changed, this, &FloatingOrbView::onTrackerChanged);
+    connect(&tracker, &AppTracker::trackingChanged, this, &FloatingOrbView::onTrackingChanged);
+    // A new activation may mean a new entry in the list of running applications.
+    connect(&workspace, &Workspace::applicationActivated, this, [this] {
+        lookUpIcon();
+        update(contentRect());
+    });
+    m_bundleID = tracker.currentBundleID();
+    m_content.setClock(TimeFormatter::clock(tracker.sessionDuration()));
+    lookUpIcon();
+}
+
+FloatingOrbView::~FloatingOrbView() = default;
+
+void FloatingOrbView::setHovered(bool hovered)
+{
+    if (hovered == m_isHovered)
+        return;
+    m_isHovered = hovered;
+    m_spring.setTarget(hovered ? 1.0 : 0.0, seconds());
+    schedule();
+}
+
+void FloatingOrbView::setOpaque(bool opaque)
+{
+    m_mode = opaque ? OrbLayers::Mode::Opaque : OrbLayers::Mode::Translucent;
+    onTrackingChanged();
+}
+
+void FloatingOrbView::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    const qreal dpr = devicePixelRatioF();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(QPointF(0, 0), m_layers.picture(m_ringFrame, dpr, m_hover, m_mode));
+    if (!event->region().intersects(contentRect()))
+        return;
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                     QPainter::TextAntialiasing);
+    const qreal scale = OrbLayers::scaleFor(m_hover);
+    const qreal centre = OrbLayers::side / 2.0;
+    p.translate(centre, centre);
+    p.scale(scale, scale);
+    p.translate(-centre, -centre);
+    m_content.paint(p, dpr);
+}
+
+void FloatingOrbView::enterEvent(QEnterEvent*)
+{
+    setHovered(true);
+}
+
+void FloatingOrbView::leaveEvent(QEvent*)
+{
+    setHovered(false);
+}
+
+void FloatingOrbView::showEvent(QShowEvent*)
+{
+    m_hover = m_spring.value(seconds());
+    onTrackingChanged();
+}
+
+void FloatingOrbView::hideEvent(QHideEvent*)
+{
+    m_ringFrame = -1;
+    m_timer.stop();
+}
+
+void FloatingOrbView::onTrackerChanged()
+{
+    const QString clock = TimeFormatter::clock(m_tracker.sessionDuration());
+    const bool newApplication = m_tracker.currentBundleID() != m_bundleID;
+    if (newApplication) {
+        m_bundleID = m_tracker.currentBundleID();
+        lookUpIcon();
+    }
+    if (newApplication || clock != m_content.clock()) {
+        m_content.setClock(clock);
+        update(contentRect());
+    }
+}
+
+// The ring pulses whenever it is drawn: it starts again from its smallest size
+// each time it appears, after a pause as much as at launch.
+void FloatingOrbView::onTrackingChanged()
+{
+    if (ringShown())
+        restartPulse();
+    else
+        m_ringFrame = -1;
+    update();
+    schedule();
+}
+
+// The first running application with exactly this identity lends its icon;
+// one without an identity never matches.
+void FloatingOrbView::lookUpIcon()
+{
+    QIcon icon;
+    if (!m_bundleID.isEmpty()) {
+        for (const RunningApplication& application : m_workspace.runningApplications()) {
+            if (application.bundleID && *application.bundleID == m_bundleID) {
+                icon = application.icon;
+                break;
+            }
+        }
+    }
+    m_content.setIcon(icon);
+}
+
+void FloatingOrbView::restartPulse()
+{
+    m_pulseStart = m_clock();
+    m_ringFrame = 0;
+}
+
+bool FloatingOrbView::ringShown() const
+{
+    return isVisible() && m_tracker.isTracking() && m_mode == OrbLayers::Mode::Translucent;
+}
+
+void FloatingOrbView::advance()
+{
+    const qint64 now = m_clock();
+    const qreal hover = m_spring.value(double(now) / 1000.0);
+    if (hover != m_hover) {
+        m_hover = hover;
+        update();
+        emit outlineChanged();
+    }
+    if (ringShown()) {
+        const int frame = OrbLayers::ringFrameAt(now - m_pulseStart);
+        if (frame != m_ringFrame) {
+            update(OrbLayers::ringBounds(m_ringFrame, m_hover)
+                       .united(OrbLayers::ringBounds(frame, m_hover)));
+            m_ringFrame = frame;
+        }
+    }
+    schedule();
+}
+
+void FloatingOrbView::schedule()
+{
+    if (isVisible() && m_hover != m_spring.target())
+        m_timer.start(springInterval);
+    else if (ringShown())
+        m_timer.start(OrbLayers::msUntilNextFrame(m_clock() - m_pulseStart));
+    else
+        m_timer.stop();
+}
+
+QRect FloatingOrbView::contentRect() const
+{
+    const qreal scale = OrbLayers::scaleFor(m_hover);
+    const QRectF area = OrbContent::area();
+    const QPointF centre(OrbLayers::side / 2.0, OrbLayers::side / 2.0);
+    QRectF scaled(centre + (area.topLeft() - centre) * scale, area.size() * scale);
+    return scaled.toAlignedRect().adjusted(-1, -1, 1, 1);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "orb/OrbContent.h"
+#include "orb/OrbLayers.h"
+#include "orb/Spring.h"
+
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+class AppTracker;
+class Workspace;
+
+// The orb: a glowing yellow ball showing the tracked application's icon and
+// the running time of its session. While tracking is on, a ring pulses out
+// from it; under the pointer the whole orb grows a little, on a spring.
+//
+// Painting only reads state. One timer moves the animations: at most 30
+// frames a second for the ring, repainting just the band the ring sweeps, and
+// faster only while the hover spring moves. It runs only while there is
+// something to animate on screen. The clock text repaints only its own area
+// when the tracker publishes.
+class FloatingOrbView final : public QWidget {
+    Q_OBJECT
+public:
+    // Milliseconds on a monotonic clock; tests pass their own.
+    using Clock = std::function<qint64()>;
+
+    FloatingOrbView(AppTracker& tracker, Workspace& workspace, QWidget* parent = nullptr,
+                    Clock clock = {});
+    ~FloatingOrbView() override;
+
+    bool isHovered() const { return m_isHovered; }
+    void setHovered(bool hovered);
+    // The hover value drawn now: 0 at rest, 1 under the pointer.
+    qreal hoverValue() const { return m_hover; }
+    // The ring's frame of its cycle drawn now, -1 when no ring is drawn.
+    int ringFrame() const { return m_ringFrame; }
+    bool isAnimating() const { return m_timer.isActive(); }
+    // Whether the icon of a running application is shown (else the bolt).
+    bool showsIcon() const { return m_content.hasIcon(); }
+
+    // Without a compositor the window is cut to the ball's outline and only
+    // the ball is drawn.
+    void setOpaque(bool opaque);
+    bool isOpaque() const { return m_mode == OrbLayers::Mode::Opaque; }
+    QRegion outline() const { return OrbLayers::outline(m_hover); }
+
+signals:
+    // The outline changed while the orb grew or shrank.
+    void outlineChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void onTrackerChanged();
+    void onTrackingChanged();
+    void lookUpIcon();
+    void restartPulse();
+    void advance();
+    void schedule();
+    bool ringShown() const;
+    double seconds() const { return double(m_clock()) / 1000.0; }
+    QRect contentRect() const;
+
+    AppTracker& m_tracker;
+    Workspace& m_workspace;
+    Clock m_clock;
+    QTimer m_timer;
+
+    OrbLayers m_layers;
+    OrbContent m_content;
+    OrbLayers::Mode m_mode = OrbLayers::Mode::Translucent;
+    QString m_bundleID;
+
+    bool m_isHovered = false;
+    Spring m_spring;
+    qreal m_hover = 0;
+    qint64 m_pulseStart = 0;
+    int m_ringFrame = -1;
+};

@@ -1,0 +1,123 @@
+#include "orb/OrbContent.h"
+
+#include "orb/Shadow.h"
+#include "support/Symbols.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace {
+
+constexpr qreal iconSide = 22;
+constexpr qreal spacing = 2;
+constexpr qreal textHeight = 10;
+constexpr qreal tileMargin = 5; // room for the icon's shadow
+constexpr qreal stackTop = (70 - (iconSide + spacing + textHeight)) / 2;
+
+// A rounded rectangle whose corners ease into the sides instead of meeting
+// them at a kink, as a plain circular arc does.
+QPainterPath smoothRoundedRect(const QRectF& r, qreal radius)
+{
+    const qreal k = radius * 1.4; // how far along each side the curve begins
+    const qreal c = k * 0.3;      // the control points sit close to the corner
+    QPainterPath p;
+    p.moveTo(r.left() + k, r.top());
+    p.lineTo(r.right() - k, r.top());
+    p.cubicTo(r.right() - c, r.top(), r.right(), r.top() + c, r.right(), r.top() + k);
+    p.lineTo(r.right(), r.bottom() - k);
+    p.cubicTo(r.right(), r.bottom() - c, r.right() - c, r.bottom(), r.right() - k, r.bottom());
+    p.lineTo(r.left() + k, r.bottom());
+    p.cubicTo(r.left() + c, r.bottom(), r.left(), r.bottom() - c, r.left(), r.bottom() - k);
+    p.lineTo(r.left(), r.top() + k);
+    p.cubicTo(r.left(), r.top() + c, r.left() + c, r.top(), r.left() + k, r.top());
+    p.closeSubpath();
+    return p;
+}
+
+} // namespace
+
+OrbContent::OrbContent() : m_font(QFontDatabase::systemFont(QFontDatabase::FixedFont))
+{
+    m_font.setStyleHint(QFont::Monospace);
+    m_font.setPixelSize(8);
+    m_font.setWeight(QFont::Black);
+}
+
+void OrbContent::setClock(const QString& text)
+{
+    if (text == m_clock.text())
+        return;
+    m_clock.setText(text);
+    m_clock.prepare(QTransform(), m_font);
+}
+
+void OrbContent::setIcon(const QIcon& icon)
+{
+    if (icon.cacheKey() == m_icon.cacheKey())
+        return;
+    m_icon = icon;
+    m_tile = QImage();
+}
+
+QRectF OrbContent::iconFrame()
+{
+    return {35 - iconSide / 2, stackTop, iconSide, iconSide};
+}
+
+QRectF OrbContent::area()
+{
+    // The clock is at most "99:59:59" wide, 8 characters of under 5 px.
+    return QRectF(35 - 20, stackTop - tileMargin, 40,
+                  tileMargin + iconSide + spacing + textHeight + 1);
+}
+
+void OrbContent::paint(QPainter& painter, qreal dpr)
+{
+    const QRectF frame = iconFrame();
+    if (hasIcon()) {
+        const QImage& image = tile(dpr);
+        painter.drawImage(frame.topLeft() - QPointF(tileMargin, tileMargin), image);
+    } else {
+        const QRectF glyph(frame.center() - QPointF(9, 9), QSizeF(18, 18));
+        Symbols::paint(painter, Symbols::Symbol::BoltFill, glyph, QColor(0, 0, 0, 166));
+    }
+    painter.setFont(m_font);
+    painter.setPen(QColor(0, 0, 0, 191));
+    const QSizeF size = m_clock.size();
+    painter.drawStaticText(
+        QPointF(35 - size.width() / 2, frame.bottom() + spacing + (textHeight - size.height()) / 2),
+        m_clock);
+}
+
+// The icon fitted into its frame with its aspect kept, clipped to a rounded
+// rectangle, casting a small shadow downwards.
+const QImage& OrbContent::tile(qreal dpr)
+{
+    if (!m_tile.isNull() && m_tile.devicePixelRatio() == dpr)
+        return m_tile;
+    const int px = int(std::ceil((iconSide + 2 * tileMargin) * dpr));
+    QImage icon(px, px, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    icon.setDevicePixelRatio(dpr);
+    {
+        QPainter p(&icon);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        const QRectF frame(tileMargin, tileMargin, iconSide, iconSide);
+        const QPixmap pixmap = m_icon.pixmap(QSize(int(iconSide), int(iconSide)), dpr);
+        QSizeF size = pixmap.deviceIndependentSize();
+        size.scale(frame.size(), Qt::KeepAspectRatio);
+        QRectF target(QPointF(), size);
+        target.moveCenter(frame.center());
+        p.setClipPath(smoothRoundedRect(frame, 5));
+        p.drawPixmap(target, pixmap, pixmap.rect());
+    }
+    m_tile = QImage(icon.size(), QImage::Format_ARGB32_Premultiplied);
+    m_tile.fill(Qt::transparent);
+    m_tile.setDevicePixelRatio(dpr);
+    QPainter p(&m_tile);
+    p.drawImage(QPointF(0, 1), Shadow::cast(icon, Qt::black, 0.25, 2 * dpr));
+    p.drawImage(QPointF(0, 0), icon);
+    return m_tile;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QFont>
+#include <QIcon>
+#include <QImage>
+#include <QRectF>
+#include <QStaticText>
+#include <QString>
+
+class QPainter;
+
+// The middle of the orb: the tracked application's icon, or a bolt when it has
+// none, above the running time of the session. The icon, clipped and with its
+// shadow, is rendered once per icon and device pixel ratio and kept.
+class OrbContent final {
+public:
+    OrbContent();
+
+    // A null icon shows the bolt.
+    void setIcon(const QIcon& icon);
+    bool hasIcon() const { return !m_icon.isNull(); }
+    void setClock(const QString& text);
+    QString clock() const { return m_clock.text(); }
+
+    // Paints in the orb's 70 x 70 coordinates; the painter carries the
+    // hover scale.
+    void paint(QPainter& painter, qreal dpr);
+
+    // What the content covers, before the hover scale.
+    static QRectF area();
+    static QRectF iconFrame();
+
+private:
+    const QImage& tile(qreal dpr);
+
+    QIcon m_icon;
+    QStaticText m_clock; // laid out once per text, not on every paint
+    QFont m_font;
+    QImage m_tile;
+};

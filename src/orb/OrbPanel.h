@@ -1,0 +1,42 @@
+#pragma once
+
+#include "orb/FloatingOrbView.h"
+#include "orb/WindowDrag.h"
+
+#include <QWidget>
+
+class AppTracker;
+class Workspace;
+
+// The 70 x 70 floating window that holds the orb. A click on it and every
+// movement of a drag are announced; the window moves itself. With a
+// compositor the window is translucent and the orb's glow blends with what
+// lies behind; without one it is cut to the ball's outline, and it switches
+// when a compositor starts or stops.
+class OrbPanel final : public QWidget {
+    Q_OBJECT
+public:
+    OrbPanel(AppTracker& tracker, Workspace& workspace, FloatingOrbView::Clock clock = {});
+    ~OrbPanel() override;
+
+    FloatingOrbView* view() const { return m_view; }
+
+signals:
+    void clicked();
+    // Each movement of a drag.
+    void dragged();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void applyCompositing(bool compositing);
+    void applyOutline();
+
+    Workspace& m_workspace;
+    FloatingOrbView* m_view;
+    WindowDrag m_drag;
+};
