@@ -6,6 +6,7 @@
 class AppTracker;
 class DataStore;
 class MenuBarController;
+class OrbWindowManager;
 class Workspace;
 
 // Launch and termination order of the program.
@@ -13,7 +14,7 @@ class AppDelegate final : public QObject {
     Q_OBJECT
 public:
     AppDelegate(AppTracker& tracker, DataStore& store, Workspace& workspace,
-                QObject* parent = nullptr);
+                OrbWindowManager& orbWindows, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // Tray menu, then the orb, then tracking.
@@ -27,5 +28,6 @@ private:
     AppTracker& m_tracker;
     DataStore& m_store;
     Workspace& m_workspace;
+    OrbWindowManager& m_orbWindows;
     std::unique_ptr<MenuBarController> m_menuBarController;
 };

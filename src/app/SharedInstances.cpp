@@ -1,5 +1,6 @@
 #include "app/SharedInstances.h"
 
+#include "orb/OrbWindowManager.h"
 #include "platform/PlatformWorkspace.h"
 #include "store/DataStore.h"
 #include "tracking/AppTracker.h"
@@ -22,4 +23,10 @@ AppTracker& AppTracker::shared()
 {
     static AppTracker tracker(sharedWorkspace(), DataStore::shared());
     return tracker;
+}
+
+OrbWindowManager& OrbWindowManager::shared()
+{
+    static OrbWindowManager manager(AppTracker::shared(), DataStore::shared(), sharedWorkspace());
+    return manager;
 }

@@ -2,8 +2,9 @@
 #include "app/SessionRescue.h"
 #include "app/SharedInstances.h"
 #include "app/SignalQuit.h"
+#include "orb/OrbWindowManager.h"
 #include "store/DataStore.h"
-#include "support/AppIcon.h"
+#include "support/ProgramIcon.h"
 #include "tracking/AppTracker.h"
 
 #include <QApplication>
@@ -17,8 +18,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Chronvel"));
     // Lets the desktop match our windows to the installed entry and its icon.
-    QGuiApplication::setDesktopFileName(QString::fromLatin1(AppIcon::desktopId));
-    QApplication::setWindowIcon(AppIcon::icon());
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(ProgramIcon::desktopId));
+    QApplication::setWindowIcon(ProgramIcon::icon());
     // The program lives in the tray; closing its panels never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -40,7 +41,8 @@ int main(int argc, char* argv[])
     }
 
     SignalQuit signalQuit;
-    AppDelegate delegate(AppTracker::shared(), DataStore::shared(), sharedWorkspace());
+    AppDelegate delegate(AppTracker::shared(), DataStore::shared(), sharedWorkspace(),
+                         OrbWindowManager::shared());
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
     SessionRescue rescue(AppTracker::shared(), databasePath);

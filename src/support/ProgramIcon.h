@@ -4,10 +4,10 @@
 
 // The application's own icon (the orb), drawn in code so the program needs no
 // image plugin; the installed SVG shows the same picture to the desktop.
-namespace AppIcon {
+namespace ProgramIcon {
 
 inline constexpr const char* desktopId = "com.chronvel.Chronvel";
 
 QIcon icon();
 
-} // namespace AppIcon
+} // namespace ProgramIcon

@@ -1,4 +1,4 @@
-#include "support/AppIcon.h"
+#include "support/ProgramIcon.h"
 
 #include "support/Colors.h"
 
@@ -62,7 +62,7 @@ QPixmap draw(int size)
 
 } // namespace
 
-QIcon AppIcon::icon()
+QIcon ProgramIcon::icon()
 {
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256})
