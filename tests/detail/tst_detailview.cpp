@@ -248,6 +248,21 @@ private slots:
         QVERIFY(gamma->isHovering());
         QCOMPARE(gamma->durationText(), QStringLiteral("18m"));
         QTRY_VERIFY(gamma->y() < section->rows().at(1)->y());
+
+        // At midnight the list empties; the next day's first row is placed.
+        f->clock.advance(24 * 3600);
+        view->reload();
+        QVERIFY(section->rows().isEmpty());
+        QCOMPARE(section->findChildren<AppRow*>().size(), 0);
+        QVERIFY(!part<QScrollArea>("todayList")->isVisible());
+        f->saveToday("d", "Delta", 42);
+        view->reload();
+        QCOMPARE(section->rows().size(), 1);
+        AppRow* delta = section->rows().at(0);
+        QCOMPARE(delta->appName(), QStringLiteral("Delta"));
+        QVERIFY(!delta->isHovering());
+        QTRY_VERIFY(delta->isVisible() && delta->height() == 30);
+        QCOMPARE(part<QScrollArea>("todayList")->height(), 34);
     }
 
     // Reloads when shown and then on the timer, never while hidden.
