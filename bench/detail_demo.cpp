@@ -1,13 +1,14 @@
 // Shows the detail panel in a small window with a made-up day of use, for
 // screenshots and for measuring what the open panel costs while tracking.
 //
-//   detail_demo [--rows N] [--long-name] [--dark] [--paused] [--seconds S]
-//               [--shot FILE]
+//   detail_demo [--rows N] [--long-name] [--dark] [--paused] [--hover]
+//               [--seconds S] [--shot FILE]
 //
 // --seconds runs that long and prints the process CPU time used as a share of
 // one core; --shot renders the window into FILE once it is laid out and exits.
 
 #include "DemoWorkspace.h"
+#include "orb/AppRow.h"
 #include "orb/OrbDetailView.h"
 #include "store/DataStore.h"
 #include "tracking/AppTracker.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -45,6 +47,7 @@ int main(int argc, char** argv)
                        {"long-name", "give the current application a long name"},
                        {"dark", "dark palette"},
                        {"paused", "do not track"},
+                       {"hover", "show the second row and the first button under the pointer"},
                        {"seconds", "run this long and report CPU", "s", "0"},
                        {"shot", "render into this PNG and exit", "file"}});
     parser.process(app);
@@ -90,6 +93,20 @@ int main(int argc, char** argv)
     OrbDetailView view(tracker, store, workspace);
     view.setWindowTitle(QStringLiteral("Chronvel detail"));
     view.show();
+
+    if (parser.isSet("hover")) {
+        // As if the pointer were over them, for pictures of the hover look.
+        QTimer::singleShot(100, [&] {
+            const QList<AppRow*> rows = view.findChildren<AppRow*>();
+            QList<QWidget*> targets{view.findChild<QWidget*>(QStringLiteral("pauseButton"))};
+            if (rows.size() > 1)
+                targets.append(rows.at(1));
+            for (QWidget* target : targets) {
+                QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+                QApplication::sendEvent(target, &enter);
+            }
+        });
+    }
 
     const QString shot = parser.value("shot");
     if (!shot.isEmpty()) {

@@ -125,12 +125,12 @@ struct Panel {
     }
 };
 
+// Made in main(), after the application object and gone before it.
+Panel* thePanel = nullptr;
+
 Panel& panel()
 {
-    static Panel p(historyFile(qEnvironmentVariableIntValue("CHRONVEL_BENCH_ROWS")
-                                   ? qEnvironmentVariableIntValue("CHRONVEL_BENCH_ROWS")
-                                   : 3'000'000));
-    return p;
+    return *thePanel;
 }
 
 // The store's part alone: the baseline of the reload.
@@ -203,8 +203,12 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    std::fprintf(stderr, "history: %s\n", qPrintable(panel().store.path()));
+    const qint64 rows = qEnvironmentVariableIntValue("CHRONVEL_BENCH_ROWS");
+    auto p = std::make_unique<Panel>(historyFile(rows > 0 ? rows : 3'000'000));
+    thePanel = p.get();
+    std::fprintf(stderr, "history: %s\n", qPrintable(p->store.path()));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    thePanel = nullptr;
     return 0;
 }

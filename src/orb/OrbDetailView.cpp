@@ -99,8 +99,9 @@ void OrbDetailView::reload()
     m_today->retranslate();
     m_today->setUsage(m_todayUsage);
     // The current application may have gained or lost its icon since.
-    m_currentApp->setApplication(m_tracker.currentAppName(),
-                                 AppIcon::find(m_workspace, m_tracker.currentBundleID()));
+    m_shownBundleID = m_tracker.currentBundleID();
+    m_shownName = m_tracker.currentAppName();
+    m_currentApp->setApplication(m_shownName, AppIcon::find(m_workspace, m_shownBundleID));
     emit reloaded();
 }
 

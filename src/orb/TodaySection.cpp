@@ -82,17 +82,27 @@ void TodaySection::setUsage(const QList<AppUsageSummary>& usage)
     QHash<QString, AppRow*> kept;
     QList<AppRow*> order;
     order.reserve(usage.size());
+    QList<AppRow*> unkeyed;
     for (const AppUsageSummary& entry : usage) {
         AppRow* row = m_rows.take(entry.id);
         if (!row)
             row = new AppRow(m_rowsWidget);
         const QIcon runningIcon = running.value(entry.bundleID);
         row->setUsage(entry, runningIcon.isNull() ? entry.icon : runningIcon);
-        kept.insert(entry.id, row);
+        // The store gives each identity once; should one come twice, the
+        // second row is shown but not kept for the next list.
+        if (kept.contains(entry.id))
+            unkeyed.append(row);
+        else
+            kept.insert(entry.id, row);
         order.append(row);
     }
-    for (AppRow* gone : std::as_const(m_rows))
-        delete gone;
+    // Forget the rows that go before deleting them, so that a new row that
+    // happens to get a deleted one's address is still placed.
+    QList<AppRow*> gone = m_rows.values() + m_unkeyed;
+    m_order.removeIf([&](AppRow* row) { return gone.contains(row); });
+    qDeleteAll(gone);
+    m_unkeyed = unkeyed;
     m_rows = std::move(kept);
     placeRows(order);
 

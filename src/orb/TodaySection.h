@@ -42,5 +42,6 @@ private:
     QWidget* m_rowsWidget;
     QVBoxLayout* m_rowsLayout;
     QHash<QString, AppRow*> m_rows;
+    QList<AppRow*> m_unkeyed;
     QList<AppRow*> m_order;
 };
