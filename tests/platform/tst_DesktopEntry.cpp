@@ -34,12 +34,11 @@ void DesktopEntryTest::values_data()
     QTest::newRow("list escape stays for the list reader")
         << QByteArray("[Desktop Entry]\nKeywords=a\\;b;c;\n") << "Keywords"
         << "a\\;b;c;";
-    QTest::newRow("spaces around =") << QByteArray("[Desktop Entry]\nName  =  Spaced  \n")
-                                     << "Name"
+    QTest::newRow("spaces around =") << QByteArray("[Desktop Entry]\nName  =  Spaced  \n") << "Name"
                                      << "Spaced";
-    QTest::newRow("= inside the value") << QByteArray("[Desktop Entry]\nExec=env A=1 prog\n")
-                                        << "Exec"
-                                        << "env A=1 prog";
+    QTest::newRow("= inside the value")
+        << QByteArray("[Desktop Entry]\nExec=env A=1 prog\n") << "Exec"
+        << "env A=1 prog";
     QTest::newRow("first of a repeated key")
         << QByteArray("[Desktop Entry]\nName=First\nName=Second\n") << "Name"
         << "First";
@@ -75,22 +74,29 @@ void DesktopEntryTest::localized_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("exact country") << "zh_CN.UTF-8" << "cn";
-    QTest::newRow("language only") << "zh_TW.UTF-8" << "zh";
-    QTest::newRow("country with modifier") << "sr_RS.UTF-8@latin" << "rs-latin";
-    QTest::newRow("language with modifier") << "sr_ME@latin" << "sr-latin";
-    QTest::newRow("modifier unknown, country known") << "sr_RS@ijekavian" << "rs";
-    QTest::newRow("no translation") << "de_DE.UTF-8" << "plain";
-    QTest::newRow("no locale") << "" << "plain";
+    QTest::newRow("exact country") << "zh_CN.UTF-8"
+                                   << "cn";
+    QTest::newRow("language only") << "zh_TW.UTF-8"
+                                   << "zh";
+    QTest::newRow("country with modifier") << "sr_RS.UTF-8@latin"
+                                           << "rs-latin";
+    QTest::newRow("language with modifier") << "sr_ME@latin"
+                                            << "sr-latin";
+    QTest::newRow("modifier unknown, country known") << "sr_RS@ijekavian"
+                                                     << "rs";
+    QTest::newRow("no translation") << "de_DE.UTF-8"
+                                    << "plain";
+    QTest::newRow("no locale") << ""
+                               << "plain";
 }
 
 void DesktopEntryTest::localized()
 {
     QFETCH(QString, locale);
     QFETCH(QString, name);
-    const std::optional<DesktopEntry> entry =
-        DesktopEntry::parse("[Desktop Entry]\nName=plain\nName[zh_CN]=cn\nName[zh]=zh\n"
-                            "Name[sr_RS@latin]=rs-latin\nName[sr_RS]=rs\nName[sr@latin]=sr-latin\n");
+    const std::optional<DesktopEntry> entry = DesktopEntry::parse(
+        "[Desktop Entry]\nName=plain\nName[zh_CN]=cn\nName[zh]=zh\n"
+        "Name[sr_RS@latin]=rs-latin\nName[sr_RS]=rs\nName[sr@latin]=sr-latin\n");
     QVERIFY(entry);
     QCOMPARE(entry->localized(QStringLiteral("Name"), locale), name);
     QCOMPARE(entry->localized(QStringLiteral("GenericName"), locale), std::nullopt);
@@ -102,8 +108,8 @@ void DesktopEntryTest::execArguments_data()
     QTest::addColumn<QStringList>("arguments");
 
     QTest::newRow("plain") << QByteArray("xterm") << QStringList{"xterm"};
-    QTest::newRow("field codes go") << QByteArray("gedit %U --new %f")
-                                    << QStringList{"gedit", "--new"};
+    QTest::newRow("field codes go")
+        << QByteArray("gedit %U --new %f") << QStringList{"gedit", "--new"};
     QTest::newRow("quoted path with space")
         << QByteArray("\"/opt/My App/run\" --flag %u") << QStringList{"/opt/My App/run", "--flag"};
     QTest::newRow("escaped quote in quotes")
@@ -111,10 +117,10 @@ void DesktopEntryTest::execArguments_data()
     QTest::newRow("backslash in quotes takes four")
         << QByteArray("prog \"x\\\\\\\\y\"") << QStringList{"prog", "x\\y"};
     QTest::newRow("percent literal") << QByteArray("prog 100%%") << QStringList{"prog", "100%"};
-    QTest::newRow("empty quoted argument") << QByteArray("prog \"\" b")
-                                           << QStringList{"prog", "", "b"};
-    QTest::newRow("runs of spaces") << QByteArray("env  A=1   prog")
-                                    << QStringList{"env", "A=1", "prog"};
+    QTest::newRow("empty quoted argument")
+        << QByteArray("prog \"\" b") << QStringList{"prog", "", "b"};
+    QTest::newRow("runs of spaces")
+        << QByteArray("env  A=1   prog") << QStringList{"env", "A=1", "prog"};
 }
 
 void DesktopEntryTest::execArguments()
@@ -136,15 +142,15 @@ void DesktopEntryTest::messagesLocale_data()
 
     QTest::newRow("LC_ALL first") << QByteArray("zh_CN.UTF-8") << QByteArray("de_DE")
                                   << QByteArray("fr_FR") << QByteArray() << "zh_CN.UTF-8";
-    QTest::newRow("then LC_MESSAGES") << QByteArray() << QByteArray("de_DE") << QByteArray("fr_FR")
-                                      << QByteArray() << "de_DE";
+    QTest::newRow("then LC_MESSAGES")
+        << QByteArray() << QByteArray("de_DE") << QByteArray("fr_FR") << QByteArray() << "de_DE";
     QTest::newRow("then LANG") << QByteArray() << QByteArray() << QByteArray("fr_FR.UTF-8")
                                << QByteArray() << "fr_FR.UTF-8";
-    QTest::newRow("LANGUAGE over the locale") << QByteArray() << QByteArray()
-                                              << QByteArray("en_US.UTF-8")
-                                              << QByteArray("zh_CN:en") << "zh_CN";
-    QTest::newRow("C ignores LANGUAGE") << QByteArray("C") << QByteArray() << QByteArray()
-                                        << QByteArray("zh_CN") << "";
+    QTest::newRow("LANGUAGE over the locale")
+        << QByteArray() << QByteArray() << QByteArray("en_US.UTF-8") << QByteArray("zh_CN:en")
+        << "zh_CN";
+    QTest::newRow("C ignores LANGUAGE")
+        << QByteArray("C") << QByteArray() << QByteArray() << QByteArray("zh_CN") << "";
     QTest::newRow("C.UTF-8") << QByteArray("C.UTF-8") << QByteArray() << QByteArray()
                              << QByteArray() << "";
     QTest::newRow("POSIX") << QByteArray() << QByteArray() << QByteArray("POSIX") << QByteArray()

@@ -54,7 +54,8 @@ void DesktopEntryIndexTest::earlierDirectoryWinsAndHiddenRemoves()
 {
     write(m_home, QStringLiteral("shared.desktop"), "Name=Home\n");
     write(m_system, QStringLiteral("shared.desktop"), "Name=System\n");
-    write(m_system, QStringLiteral("gone.desktop"), "Name=Hidden by the system copy\nHidden=true\n");
+    write(m_system, QStringLiteral("gone.desktop"),
+          "Name=Hidden by the system copy\nHidden=true\n");
     write(m_vendor, QStringLiteral("gone.desktop"), "Name=Vendor\n");
     write(m_vendor, QStringLiteral("kde/konsole.desktop"), "Name=Konsole\n");
     write(m_vendor, QStringLiteral("link.desktop"), "Name=Link\nType=Link\n");
@@ -79,16 +80,40 @@ void DesktopEntryIndexTest::match_data()
 
     const QString sleep = QFileInfo(QStringLiteral("/bin/sleep")).canonicalFilePath();
     const QString cat = QFileInfo(QStringLiteral("/bin/cat")).canonicalFilePath();
-    QTest::newRow("StartupWMClass, shown entry wins") << "XTerm" << "xterm" << "" << "term";
-    QTest::newRow("StartupWMClass on the instance") << "Whatever" << "bazinst" << "" << "baz";
-    QTest::newRow("StartupWMClass before the id") << "Foo" << "bazinst" << "" << "baz";
-    QTest::newRow("id ignoring case, class") << "FOO" << "x" << "" << "foo";
-    QTest::newRow("id ignoring case, instance") << "X" << "foo" << "" << "foo";
-    QTest::newRow("id before the program") << "foo" << "foo" << sleep << "foo";
-    QTest::newRow("program") << "Q" << "q" << sleep << "sleeper";
-    QTest::newRow("terminal program is not the window's") << "Q" << "q" << cat << "";
-    QTest::newRow("nothing") << "Q" << "q" << "/nonexistent" << "";
-    QTest::newRow("StartupWMClass is exact") << "xterm" << "XTERM" << "" << "";
+    QTest::newRow("StartupWMClass, shown entry wins") << "XTerm"
+                                                      << "xterm"
+                                                      << ""
+                                                      << "term";
+    QTest::newRow("StartupWMClass on the instance") << "Whatever"
+                                                    << "bazinst"
+                                                    << ""
+                                                    << "baz";
+    QTest::newRow("StartupWMClass before the id") << "Foo"
+                                                  << "bazinst"
+                                                  << ""
+                                                  << "baz";
+    QTest::newRow("id ignoring case, class") << "FOO"
+                                             << "x"
+                                             << ""
+                                             << "foo";
+    QTest::newRow("id ignoring case, instance") << "X"
+                                                << "foo"
+                                                << ""
+                                                << "foo";
+    QTest::newRow("id before the program") << "foo"
+                                           << "foo" << sleep << "foo";
+    QTest::newRow("program") << "Q"
+                             << "q" << sleep << "sleeper";
+    QTest::newRow("terminal program is not the window's") << "Q"
+                                                          << "q" << cat << "";
+    QTest::newRow("nothing") << "Q"
+                             << "q"
+                             << "/nonexistent"
+                             << "";
+    QTest::newRow("StartupWMClass is exact") << "xterm"
+                                             << "XTERM"
+                                             << ""
+                                             << "";
 }
 
 void DesktopEntryIndexTest::match()
@@ -98,7 +123,8 @@ void DesktopEntryIndexTest::match()
     QFETCH(QString, executable);
     QFETCH(QString, id);
 
-    write(m_system, QStringLiteral("a-hidden-term.desktop"), "StartupWMClass=XTerm\nNoDisplay=true\n");
+    write(m_system, QStringLiteral("a-hidden-term.desktop"),
+          "StartupWMClass=XTerm\nNoDisplay=true\n");
     write(m_system, QStringLiteral("term.desktop"), "StartupWMClass=XTerm\n");
     write(m_system, QStringLiteral("foo.desktop"), "Name=Foo\n");
     write(m_system, QStringLiteral("baz.desktop"), "StartupWMClass=bazinst\n");
