@@ -26,8 +26,9 @@ int main(int argc, char* argv[])
     QObject::connect(&workspace, &Workspace::applicationActivated, &workspace,
                      [&workspace](const RunningApplication& application) {
                          const long long now = monotonicMicros();
-                         std::printf("P %u %lld %s\n", workspace.lastActiveWindowChange(), now,
-                                     qPrintable(application.bundleID.value_or(QStringLiteral("-"))));
+                         std::printf(
+                             "P %u %lld %s\n", workspace.lastActiveWindowChange(), now,
+                             qPrintable(application.bundleID.value_or(QStringLiteral("-"))));
                          std::fflush(stdout);
                      });
     return app.exec();

@@ -18,6 +18,19 @@ RunningApplication lastActivation(const QSignalSpy& spy)
     return spy.last().at(0).value<RunningApplication>();
 }
 
+// Whether the icon draws something, not merely exists.
+bool drawsSomething(const QIcon& icon)
+{
+    const QImage image = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 class X11WorkspaceTest final : public QObject {
@@ -137,8 +150,13 @@ void X11WorkspaceTest::activationsFollowSwitchesBetweenPrograms()
 
 void X11WorkspaceTest::windowsOfOneProcessAreOneApplication()
 {
-    // Two top-level windows of this very process.
+    // Two top-level windows of this very process, which has no desktop
+    // entry: its icon is the one its windows carry.
     QWindow first, second;
+    QPixmap blue(16, 16);
+    blue.fill(QColor(0, 0, 255));
+    first.setIcon(QIcon(blue));
+    second.setIcon(QIcon(blue));
     for (QWindow* window : {&first, &second}) {
         window->setGeometry(0, 300, 200, 120);
         window->show();
@@ -154,10 +172,15 @@ void X11WorkspaceTest::windowsOfOneProcessAreOneApplication()
     QTest::qWait(200);
     QCOMPARE(spy.count(), 1);
 
-    int ours = 0;
-    for (const RunningApplication& app : m_workspace->runningApplications())
-        ours += app.pid == QCoreApplication::applicationPid();
-    QCOMPARE(ours, 1);
+    QList<RunningApplication> ours;
+    for (const RunningApplication& app : m_workspace->runningApplications()) {
+        if (app.pid == QCoreApplication::applicationPid())
+            ours << app;
+    }
+    QCOMPARE(ours.size(), 1);
+    const QImage icon = ours.first().icon.pixmap(16, 16).toImage();
+    QVERIFY(!icon.isNull());
+    QCOMPARE(QColor(icon.pixel(8, 8)), QColor(0, 0, 255));
 }
 
 void X11WorkspaceTest::noActiveWindowIsNotAnActivation()
@@ -192,7 +215,7 @@ void X11WorkspaceTest::xtermIsItsInstalledEntry()
     QCOMPARE(xterm.bundleID, QStringLiteral("debian-xterm"));
     QCOMPARE(xterm.name, QStringLiteral("XTerm"));
     QCOMPARE(xterm.pid, m_term.pid);
-    QVERIFY(!xterm.icon.isNull());
+    QVERIFY(drawsSomething(xterm.icon));
     QCOMPARE(m_workspace->applicationPath(QStringLiteral("debian-xterm")),
              QStringLiteral("/usr/share/applications/debian-xterm.desktop"));
 }
@@ -229,11 +252,11 @@ void X11WorkspaceTest::userEntryGivesIdAndLocalizedName()
     QVERIFY(switchTo(m_calc.id, spy));
     QCOMPARE(lastActivation(spy).bundleID, calcEntryId);
     QCOMPARE(lastActivation(spy).name, name);
-    QVERIFY(!lastActivation(spy).icon.isNull());
+    QVERIFY(drawsSomething(lastActivation(spy).icon));
 
     const std::optional<QString> path = m_workspace->applicationPath(calcEntryId);
     QCOMPARE(path, m_dataHome.filePath(QStringLiteral("applications/chronvel-test/calc.desktop")));
-    QVERIFY(!m_workspace->iconForFile(*path).isNull());
+    QVERIFY(drawsSomething(m_workspace->iconForFile(*path)));
 }
 
 void X11WorkspaceTest::newEntryIsSeenWithoutRestart()
