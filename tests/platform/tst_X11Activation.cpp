@@ -106,7 +106,8 @@ void X11ActivationTest::noActiveWindowIsNotAnActivation()
     QTRY_COMPARE(XClients::activeWindow(), 0ul);
     QTest::qWait(200);
     QCOMPARE(spy.count(), 0);
-    QCOMPARE(m_workspace->frontmostApplication().value_or(RunningApplication{}).pid, m_desktop.term.pid);
+    QCOMPARE(m_workspace->frontmostApplication().value_or(RunningApplication{}).pid,
+             m_desktop.term.pid);
 
     // Back to the same program: the session never ended.
     QVERIFY(XClients::activate(m_desktop.term.id));

@@ -89,7 +89,8 @@ void X11IdentityTest::userEntryGivesIdAndLocalizedName()
     QVERIFY(X11TestDesktop::drawsSomething(X11TestDesktop::lastActivation(spy).icon));
 
     const std::optional<QString> path = m_workspace->applicationPath(X11TestDesktop::calcEntryId);
-    QCOMPARE(path, m_desktop.dataHome.filePath(QStringLiteral("applications/chronvel-test/calc.desktop")));
+    QCOMPARE(path, m_desktop.dataHome.filePath(
+                       QStringLiteral("applications/chronvel-test/calc.desktop")));
     QVERIFY(X11TestDesktop::drawsSomething(m_workspace->iconForFile(*path)));
 }
 
@@ -105,7 +106,8 @@ void X11IdentityTest::newEntryIsSeenWithoutRestart()
     QCOMPARE(editID(), QStringLiteral("Xedit"));
     QCOMPARE(m_workspace->applicationPath(QStringLiteral("chronvel-edit")), std::nullopt);
 
-    const QString path = m_desktop.dataHome.filePath(QStringLiteral("applications/chronvel-edit.desktop"));
+    const QString path =
+        m_desktop.dataHome.filePath(QStringLiteral("applications/chronvel-edit.desktop"));
     QFile entry(path);
     QVERIFY(entry.open(QIODevice::WriteOnly));
     entry.write("[Desktop Entry]\nType=Application\nName=Editor\nExec=xedit\n"

@@ -10,10 +10,11 @@
 X11Workspace::X11Workspace(const QByteArray& displayName, QObject* parent)
     : Workspace(parent), m_connection(displayName)
 {
-    const QList<xcb_atom_t> atoms =
-        m_connection.internAtoms({"_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST",
-                                  "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_WM_DESKTOP"});
-    std::copy(atoms.begin(), atoms.end(), m_atoms);
+    // In the order of Atom.
+    const QList<xcb_atom_t> atoms = m_connection.internAtoms(
+        {"_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST", "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED"});
+    Q_ASSERT(atoms.size() == AtomCount);
+    std::copy_n(atoms.begin(), std::min<qsizetype>(atoms.size(), AtomCount), m_atoms);
     m_inspector = std::make_unique<X11WindowInspector>(m_connection);
     m_clients = std::make_unique<X11ClientList>(m_connection, *m_inspector, m_atoms[ClientList]);
     m_resolver = std::make_unique<X11ApplicationResolver>(m_index, *m_inspector);
