@@ -72,7 +72,9 @@ lock_is_ours() {
 # Starts Xvfb on display $1; succeeds once the server answers as ours.
 start_xvfb() {
     local n=$1
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp </dev/null >"$log_dir/xvfb.log" 2>&1 &
+    # -noreset: otherwise the server resets when its last client leaves, and
+    # the window manager connecting just after our probe would find it gone.
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset </dev/null >"$log_dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 100); do
         if ! kill -0 "$xvfb_pid" 2>/dev/null; then
@@ -118,8 +120,12 @@ done
 
 echo "x11-fixture: Xvfb and openbox on $DISPLAY" >&2
 # In the background so that a signal reaches the traps at once; the command
-# keeps our standard input.
-exec 3<&0
+# keeps our standard input, or gets an empty one when we have none (CI).
+if [ -e "/proc/$$/fd/0" ]; then
+    exec 3<&0
+else
+    exec 3</dev/null
+fi
 "$@" <&3 &
 cmd_pid=$!
 wait "$cmd_pid"

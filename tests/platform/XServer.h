@@ -26,10 +26,12 @@ public:
             if (QFile::exists(lock) || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
                 continue;
             m_display = QStringLiteral(":%1").arg(n);
+            // -noreset: a server that resets when its last client leaves is
+            // briefly gone between our probe and the next connection.
             m_server = m_clients.start(QStringLiteral("Xvfb"),
                                        {m_display, QStringLiteral("-screen"), QStringLiteral("0"),
                                         QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp")});
+                                        QStringLiteral("tcp"), QStringLiteral("-noreset")});
             // Generous: the machines that run this are often busy.
             for (int i = 0; i < 200 && m_server->state() == QProcess::Running; ++i) {
                 if (ownsLock(lock) &&

@@ -40,8 +40,8 @@ DesktopEntryIndex::DesktopEntryIndex(QObject* parent) : QObject(parent)
     m_rescan.setSingleShot(true);
     m_rescan.setInterval(100);
     connect(&m_rescan, &QTimer::timeout, this, &DesktopEntryIndex::refresh);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_rescan,
-            qOverload<>(&QTimer::start));
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
+            &DesktopEntryIndex::directoryChanged);
     refresh();
 }
 
@@ -115,13 +115,26 @@ void DesktopEntryIndex::add(Entry entry)
     m_entries.append(std::move(entry));
 }
 
+void DesktopEntryIndex::directoryChanged(const QString& path)
+{
+    // A data directory is watched only for its missing applications
+    // directory; other programs write there often.
+    for (const QString& missing : std::as_const(m_missing)) {
+        if (QFileInfo(missing).path() == path && !QFileInfo(missing).isDir())
+            return;
+    }
+    m_rescan.start();
+}
+
 void DesktopEntryIndex::watch(const QStringList& dirs)
 {
     if (!m_watcher.directories().isEmpty())
         m_watcher.removePaths(m_watcher.directories());
+    m_missing.clear();
     QStringList paths;
     for (const QString& dir : dirs) {
         if (!QFileInfo(dir).isDir()) {
+            m_missing << dir;
             // Not there yet: its creation shows in the data directory.
             const QString parent = QFileInfo(dir).path();
             if (QFileInfo(parent).isDir())

@@ -47,6 +47,7 @@ private:
     void scanDirectory(const QString& root, QSet<QString>& seen);
     void add(Entry entry);
     void watch(const QStringList& dirs);
+    void directoryChanged(const QString& path);
     const Entry* best(const QList<int>& candidates) const;
 
     QList<Entry> m_entries;
@@ -55,5 +56,6 @@ private:
     QHash<QString, QList<int>> m_byStartupClass;
     QHash<QString, QList<int>> m_byExecutable;
     QFileSystemWatcher m_watcher;
-    QTimer m_rescan; // single shot: a burst of changes costs one scan
+    QStringList m_missing; // applications directories that did not exist
+    QTimer m_rescan;       // single shot: a burst of changes costs one scan
 };

@@ -10,15 +10,17 @@
 X11Workspace::X11Workspace(const QByteArray& displayName, QObject* parent)
     : Workspace(parent), m_connection(displayName)
 {
-    const QList<xcb_atom_t> atoms =
-        m_connection.internAtoms({"_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST",
-                                  "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_WM_DESKTOP"});
-    std::copy(atoms.begin(), atoms.end(), m_atoms);
+    // In the order of Atom.
+    const QList<xcb_atom_t> atoms = m_connection.internAtoms(
+        {"_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST", "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED"});
+    Q_ASSERT(atoms.size() == AtomCount);
+    std::copy_n(atoms.begin(), std::min<qsizetype>(atoms.size(), AtomCount), m_atoms);
     m_inspector = std::make_unique<X11WindowInspector>(m_connection);
     m_clients = std::make_unique<X11ClientList>(m_connection, *m_inspector, m_atoms[ClientList]);
     m_resolver = std::make_unique<X11ApplicationResolver>(m_index, *m_inspector);
     m_clients->onWindowGone = [this](xcb_window_t window) { m_resolver->forgetWindow(window); };
     m_compositing = std::make_unique<X11CompositingWatcher>(m_connection);
+    m_windowHints = std::make_unique<X11WindowHints>(m_connection);
     connect(m_compositing.get(), &X11CompositingWatcher::compositingChanged, this,
             &Workspace::compositingChanged);
     connect(&m_index, &DesktopEntryIndex::changed, this, [this] { m_resolver->clearEntryIcons(); });
@@ -225,29 +227,9 @@ bool X11Workspace::openURL(const QUrl& url)
 
 void X11Workspace::showOnAllDesktops(QWindow* window)
 {
-    if (!window || !m_connection.isConnected() ||
-        QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    const xcb_window_t id = xcb_window_t(window->winId());
-    const uint32_t allDesktops = 0xFFFFFFFF;
-    xcb_connection_t* c = m_connection.xcb();
-    // The property is what a window manager reads when it maps the window;
-    // a mapped window is moved by asking the window manager.
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, m_atoms[WmDesktop], XCB_ATOM_CARDINAL, 32, 1,
-                        &allDesktops);
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = m_atoms[WmDesktop];
-    message.data.data32[0] = allDesktops;
-    // Source 2, a pager's request: window managers apply it without weighing
-    // it against their own placement rules.
-    message.data.data32[1] = 2;
-    xcb_send_event(c, 0, m_connection.root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(c);
+    // Only windows of Qt's xcb backend have an X window id.
+    if (window && QGuiApplication::platformName() == QLatin1String("xcb"))
+        m_windowHints->showOnAllDesktops(xcb_window_t(window->winId()));
 }
 
 bool X11Workspace::isCompositing() const

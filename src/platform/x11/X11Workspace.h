@@ -6,6 +6,7 @@
 #include "platform/x11/X11ClientList.h"
 #include "platform/x11/X11CompositingWatcher.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11WindowHints.h"
 #include "platform/x11/X11WindowInspector.h"
 
 #include <memory>
@@ -41,7 +42,7 @@ public:
     const DesktopEntryIndex& desktopEntries() const { return m_index; }
 
 private:
-    enum Atom { ActiveWindow, ClientList, SupportingWmCheck, Supported, WmDesktop, AtomCount };
+    enum Atom { ActiveWindow, ClientList, SupportingWmCheck, Supported, AtomCount };
 
     void handleEvent(const xcb_generic_event_t& event);
     void processChanges();
@@ -57,6 +58,7 @@ private:
     std::unique_ptr<X11ClientList> m_clients;
     std::unique_ptr<X11ApplicationResolver> m_resolver;
     std::unique_ptr<X11CompositingWatcher> m_compositing;
+    std::unique_ptr<X11WindowHints> m_windowHints;
     xcb_atom_t m_atoms[AtomCount] = {};
 
     bool m_wmReady = false;

@@ -1,0 +1,35 @@
+// The X11 workspace as the program runs it, reporting each activation with
+// the server time stamp of the _NET_ACTIVE_WINDOW change behind it and the
+// monotonic time (µs) at which the signal was emitted:
+//   P <server ms> <monotonic µs> <bundle id>
+#include "platform/x11/X11Workspace.h"
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+long long monotonicMicros()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000LL + now.tv_nsec / 1000;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QGuiApplication app(argc, argv);
+    X11Workspace workspace;
+    QObject::connect(&workspace, &Workspace::applicationActivated, &workspace,
+                     [&workspace](const RunningApplication& application) {
+                         const long long now = monotonicMicros();
+                         std::printf(
+                             "P %u %lld %s\n", workspace.lastActiveWindowChange(), now,
+                             qPrintable(application.bundleID.value_or(QStringLiteral("-"))));
+                         std::fflush(stdout);
+                     });
+    return app.exec();
+}

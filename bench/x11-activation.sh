@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Measures the X11 workspace against a plain xcb client on the same display:
+# delay from the window manager changing _NET_ACTIVE_WINDOW to the
+# activation signal, CPU time and wake-ups while switching once a second and
+# while nothing happens, and the cost of resolving a window's identity.
+# Run it inside the fixture, after building:
+#   scripts/x11-fixture.sh -- bench/x11-activation.sh [build-dir]
+# SWITCHES (60) and IDLE_SECONDS (60) shorten a trial run; QT_QPA_PLATFORM
+# (offscreen) picks the toolkit backend of the measured process.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+switches=${SWITCHES:-60}
+idle_seconds=${IDLE_SECONDS:-60}
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+[ -n "${DISPLAY:-}" ] || { echo "run inside scripts/x11-fixture.sh" >&2; exit 2; }
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Three programs, three processes: every switch changes the application.
+windows=()
+for spec in "xterm benchTerm 40x10+0+0" "xcalc benchCalc +400+0" "xedit benchEdit 300x200+700+0"; do
+    read -r program instance geometry <<<"$spec"
+    "$program" -name "$instance" -geometry "$geometry" </dev/null >/dev/null 2>&1 &
+    pids+=($!)
+    windows+=("$(timeout 20 xdotool search --sync --onlyvisible --classname "^$instance\$" | head -1)")
+done
+
+"$build/bench/chronvel_bench_xcb_baseline" >"$work/baseline.txt" &
+baseline=$!
+pids+=($baseline)
+"$build/bench/chronvel_bench_x11_probe" >"$work/probe.txt" 2>"$work/probe.err" &
+probe=$!
+pids+=($probe)
+sleep 2
+
+# CPU time (ns) and voluntary context switches (wake-ups) of all threads.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{s += $1} END {print s}'; }
+wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ {s += $2} END {print s}'; }
+sample() { echo "$(cpu_ns "$baseline") $(wakeups "$baseline") $(cpu_ns "$probe") $(wakeups "$probe")"; }
+
+before_switching=$(sample)
+start=$(date +%s%N)
+for ((i = 0; i < switches; i++)); do
+    xdotool windowactivate --sync "${windows[$((i % 3))]}" 2>/dev/null
+    # Keep to one switch a second.
+    next=$((start + (i + 1) * 1000000000))
+    now=$(date +%s%N)
+    ((next > now)) && sleep "$(awk -v ns=$((next - now)) 'BEGIN {printf "%.3f", ns / 1e9}')"
+done
+after_switching=$(sample)
+sleep "$idle_seconds"
+after_idle=$(sample)
+
+"$build/bench/chronvel_bench_x11_identity" --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true >"$work/identity.txt" 2>/dev/null || true
+
+# Pair each activation with the baseline's arrival of the same event (same
+# server time stamp; the later one when two share a millisecond).
+awk '
+    FNR == NR { base[$2] = $3; next }
+    ($2 in base) {
+        printf "%d %d %d\n", $3 - $2 * 1000, base[$2] - $2 * 1000, $3 - base[$2]
+    }
+' "$work/baseline.txt" "$work/probe.txt" >"$work/pairs.txt"
+
+activations=$(wc -l <"$work/probe.txt")
+paired=$(wc -l <"$work/pairs.txt")
+stats() { # column of pairs.txt -> "median p90" in ms
+    cut -d' ' -f"$1" "$work/pairs.txt" | sort -n | awk '
+        { v[NR] = $1 }
+        END {
+            if (NR == 0) { print "- -"; exit }
+            m = int((NR + 1) / 2); p = int(NR * 0.9 + 0.999)
+            printf "%.2f %.2f\n", v[m] / 1000, v[p] / 1000
+        }'
+}
+read -r probe_med probe_p90 <<<"$(stats 1)"
+read -r base_med base_p90 <<<"$(stats 2)"
+read -r extra_med extra_p90 <<<"$(stats 3)"
+
+read -r b0c b0w p0c p0w <<<"$before_switching"
+read -r b1c b1w p1c p1w <<<"$after_switching"
+read -r b2c b2w p2c p2w <<<"$after_idle"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+
+echo "X11 activation measurement on $DISPLAY (QT_QPA_PLATFORM=$QT_QPA_PLATFORM), $(date -u '+%F %T') UTC"
+echo "switches: $switches, activations: $activations, paired with the baseline: $paired"
+echo
+echo "delay from the _NET_ACTIVE_WINDOW change (server time stamp) to arrival, ms"
+printf "  %-34s median %6s   p90 %6s\n" "workspace applicationActivated" "$probe_med" "$probe_p90"
+printf "  %-34s median %6s   p90 %6s\n" "baseline PropertyNotify" "$base_med" "$base_p90"
+printf "  %-34s median %6s   p90 %6s\n" "workspace minus baseline" "$extra_med" "$extra_p90"
+echo "  (server time stamps are whole milliseconds: the first two rows carry up to 1 ms of truncation)"
+echo
+echo "CPU time (ms) and wake-ups (voluntary context switches)"
+printf "  %-26s %10s %10s %8s\n" "" "workspace" "baseline" "ratio"
+printf "  %-26s %10.1f %10.1f %8s\n" "switching ${switches} s, CPU" "$(((p1c - p0c) / 1000))e-3" \
+    "$(((b1c - b0c) / 1000))e-3" "$(ratio $((p1c - p0c)) $((b1c - b0c)))"
+printf "  %-26s %10d %10d %8s\n" "switching, wake-ups" $((p1w - p0w)) $((b1w - b0w)) \
+    "$(ratio $((p1w - p0w)) $((b1w - b0w)))"
+printf "  %-26s %10.1f %10.1f %8s\n" "idle ${idle_seconds} s, CPU" "$(((p2c - p1c) / 1000))e-3" \
+    "$(((b2c - b1c) / 1000))e-3" "$(ratio $((p2c - p1c)) $((b2c - b1c)))"
+printf "  %-26s %10d %10d\n" "idle, wake-ups" $((p2w - p1w)) $((b2w - b1w))
+echo
+echo "identity resolution (Google Benchmark, 5 repetitions)"
+grep -E "_median|_mean" "$work/identity.txt" | sed 's/^/  /' || echo "  (identity benchmark did not run)"
