@@ -54,7 +54,9 @@ XDG_DATA_HOME=$data "$bin" >/dev/null 2>&1 &
 pid=$!
 x11_track_pid $pid
 sleep 2
-rss() { awk '/^VmRSS/ { print $2 }' "/proc/$pid/status"; }
+# Resident set and proportional set (shared library pages divided among the
+# processes that map them), in kB.
+rss() { awk '/^Rss:/ { r = $2 } /^Pss:/ { p = $2 } END { print r " (PSS " p ")" }' "/proc/$pid/smaps_rollup"; }
 before=$(rss)
 for ((i = 0; i < switches; i++)); do
     if ((i % 2)); then x11_activate "$A"; else x11_activate "$B"; fi
