@@ -9,7 +9,10 @@ build_dir=${CHRONVEL_BUILD_DIR:-build}
 
 status=0
 (cd "$build_dir" && ctest -L unit --output-on-failure --timeout 300) || status=1
-if [ -x scripts/x11-fixture.sh ] && ctest --test-dir "$build_dir" -N -L x11 | grep -q "Test *#"; then
+# The list is read whole first: grep -q stops reading early, and under
+# pipefail the writer's SIGPIPE would skip the X11 tests without a word.
+x11_tests=$(ctest --test-dir "$build_dir" -N -L x11)
+if [ -x scripts/x11-fixture.sh ] && grep -q "Test *#" <<<"$x11_tests"; then
     scripts/x11-fixture.sh -- ctest --test-dir "$build_dir" -L x11 --output-on-failure --timeout 300 || status=1
 fi
 scripts/check-format.sh || status=1
