@@ -1,16 +1,17 @@
 #include "orb/OrbPanel.h"
 
 #include "orb/FloatingWindow.h"
+#include "orb/StickyWindow.h"
 #include "platform/Workspace.h"
 
 #include <QMouseEvent>
 
 OrbPanel::OrbPanel(AppTracker& tracker, Workspace& workspace, FloatingOrbView::Clock clock)
-    : m_workspace(workspace),
-      m_view(new FloatingOrbView(tracker, workspace, this, std::move(clock))), m_drag(*this)
+    : m_view(new FloatingOrbView(tracker, workspace, this, std::move(clock))), m_drag(*this)
 {
     setObjectName("orbPanel");
     FloatingWindow::configure(*this);
+    new StickyWindow(*this, workspace);
     // Always an alpha channel: a compositor may start at any time, and the
     // shape takes care of the pixels while there is none.
     setAttribute(Qt::WA_TranslucentBackground);
@@ -37,13 +38,6 @@ void OrbPanel::mouseReleaseEvent(QMouseEvent* event)
 {
     if (m_drag.release(*event))
         emit clicked();
-}
-
-// The window manager forgets the desktop of a hidden window, so this is
-// asked for on every show.
-void OrbPanel::showEvent(QShowEvent*)
-{
-    m_workspace.showOnAllDesktops(windowHandle());
 }
 
 void OrbPanel::applyCompositing(bool compositing)

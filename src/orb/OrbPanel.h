@@ -30,13 +30,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void applyCompositing(bool compositing);
     void applyOutline();
 
-    Workspace& m_workspace;
     FloatingOrbView* m_view;
     WindowDrag m_drag;
 };

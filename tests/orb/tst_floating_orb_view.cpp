@@ -82,9 +82,9 @@ void TestFloatingOrbView::ballGradientAndHighlight()
     FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
     view.show();
     const QImage image = OrbFixture::render(view);
-    const QColor middle = image.pixelColor(18, 52);  // on the 0.5 diagonal
-    const QColor lower = image.pixelColor(52, 52);   // gradient at about 0.8
-    const QColor lit = image.pixelColor(20, 26);     // under the highlight
+    const QColor middle = image.pixelColor(18, 52); // on the 0.5 diagonal
+    const QColor lower = image.pixelColor(52, 52);  // gradient at about 0.8
+    const QColor lit = image.pixelColor(20, 26);    // under the highlight
     QVERIFY2(near(middle, 255, 204, 0), qPrintable(describe(middle)));
     QVERIFY2(near(lower, 255, 177, 0), qPrintable(describe(lower)));
     QVERIFY2(lit.alpha() == 255 && lit.blue() > 60, qPrintable(describe(lit)));
@@ -103,9 +103,10 @@ void TestFloatingOrbView::ringAtItsRadiusOnlyWhileTracking()
     QCOMPARE(view.ringFrame(), 0);
     const QImage tracking = OrbFixture::render(view);
     for (QPoint p : {QPoint(0, 35), QPoint(69, 34), QPoint(35, 0), QPoint(34, 69)}) {
-        QVERIFY2(qAlpha(tracking.pixel(p)) - qAlpha(paused.pixel(p)) > 90,
-                 qPrintable(QString("%1 vs %2").arg(qAlpha(tracking.pixel(p))).arg(
-                     qAlpha(paused.pixel(p)))));
+        QVERIFY2(
+            qAlpha(tracking.pixel(p)) - qAlpha(paused.pixel(p)) > 90,
+            qPrintable(
+                QString("%1 vs %2").arg(qAlpha(tracking.pixel(p))).arg(qAlpha(paused.pixel(p)))));
         QVERIFY(qRed(tracking.pixel(p)) >= qGreen(tracking.pixel(p)));
         QCOMPARE(qBlue(tracking.pixel(p)), 0);
     }

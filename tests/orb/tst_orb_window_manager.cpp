@@ -252,14 +252,18 @@ void TestOrbWindowManager::everyShowAsksForAllDesktops()
 {
     OrbFixture f;
     OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    const auto& asked = f.workspace.shownOnAllDesktops;
     manager.setup();
     QWindow* orb = manager.orbPanel()->windowHandle();
-    QCOMPARE(f.workspace.shownOnAllDesktops, QList<QWindow*>{orb});
-    manager.showDetail();
-    manager.hideDetail();
-    manager.showDetail();
-    QWindow* detail = manager.detailPanel()->windowHandle();
-    QCOMPARE(f.workspace.shownOnAllDesktops, (QList<QWindow*>{orb, detail, detail}));
+    QVERIFY(asked.count(orb) >= 1);
+    for (int show = 0; show < 3; ++show) {
+        const auto before = asked.size();
+        manager.showDetail();
+        QWindow* detail = manager.detailPanel()->windowHandle();
+        QVERIFY(asked.size() > before);
+        QCOMPARE(asked.mid(before).count(detail), asked.size() - before);
+        manager.hideDetail();
+    }
 }
 
 // Without a compositor the orb is cut to the ball's outline and drawn

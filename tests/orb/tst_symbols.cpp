@@ -9,8 +9,8 @@ Q_DECLARE_METATYPE(Symbol)
 
 namespace {
 
-const QList<Symbol> allSymbols = {Symbol::Timer,     Symbol::BoltFill,  Symbol::XmarkCircleFill,
-                                  Symbol::AppFill,   Symbol::PauseFill, Symbol::PlayFill,
+const QList<Symbol> allSymbols = {Symbol::Timer,        Symbol::BoltFill,  Symbol::XmarkCircleFill,
+                                  Symbol::AppFill,      Symbol::PauseFill, Symbol::PlayFill,
                                   Symbol::ChartBarFill, Symbol::Power};
 
 // Share of the image's pixels that are at least half covered.
