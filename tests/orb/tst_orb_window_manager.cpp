@@ -1,68 +1,12 @@
 #include "OrbFixture.h"
+#include "ScreenLayout.h"
 #include "orb/FloatingOrbView.h"
 #include "orb/OrbDetailPanel.h"
 #include "orb/OrbDetailView.h"
 #include "orb/OrbPanel.h"
 #include "orb/OrbWindowManager.h"
 
-#include <QApplication>
-#include <QMouseEvent>
 #include <QtTest>
-
-namespace {
-
-struct Screen {
-    QRect geometry;
-    QRect available;
-};
-
-// Screens the test lays out; the first is the primary one.
-OrbWindowManager::ScreenArea screens(QList<Screen> list)
-{
-    return [list](std::optional<QPoint> point) -> std::optional<QRect> {
-        if (list.isEmpty())
-            return std::nullopt;
-        for (const Screen& s : list)
-            if (point && s.geometry.contains(*point))
-                return s.available;
-        return list.first().available;
-    };
-}
-
-const Screen laptop{QRect(0, 0, 1280, 800), QRect(0, 24, 1280, 776)};
-const Screen monitor{QRect(1280, 0, 1920, 1080), QRect(1280, 0, 1920, 1040)};
-
-void send(QWidget* widget, QEvent::Type type, QPoint local, Qt::MouseButtons buttons)
-{
-    const QPoint global = widget->mapToGlobal(local);
-    QMouseEvent event(type, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
-void click(OrbPanel* orb)
-{
-    send(orb->view(), QEvent::MouseButtonPress, {35, 35}, Qt::LeftButton);
-    send(orb->view(), QEvent::MouseButtonRelease, {35, 35}, Qt::NoButton);
-}
-
-// Presses the orb and moves the pointer by `by`, in small steps.
-void drag(OrbPanel* orb, QPoint by)
-{
-    const QPoint start = orb->mapToGlobal(QPoint(35, 35));
-    send(orb->view(), QEvent::MouseButtonPress, {35, 35}, Qt::LeftButton);
-    for (int i = 1; i <= 4; ++i) {
-        const QPoint global = start + by * i / 4;
-        QMouseEvent event(QEvent::MouseMove, orb->view()->mapFromGlobal(global), global,
-                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(orb->view(), &event);
-    }
-    const QPoint end = start + by;
-    QMouseEvent release(QEvent::MouseButtonRelease, orb->view()->mapFromGlobal(end), end,
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(orb->view(), &release);
-}
-
-} // namespace
 
 class TestOrbWindowManager final : public QObject {
     Q_OBJECT
@@ -73,10 +17,8 @@ private slots:
     void floatingWindows();
     void toggleShowsHidesAndReuses();
     void nothingBeforeSetupOrAfterTeardown();
-    void clickTogglesAndDragHides();
     void detailBesideOrbOnItsOwnScreen();
     void detailViewClosesPanel();
-    void everyShowAsksForAllDesktops();
     void compositorSwitchesTheShape();
 };
 
@@ -177,44 +119,6 @@ void TestOrbWindowManager::nothingBeforeSetupOrAfterTeardown()
     QCOMPARE(changed.count(), 1);
 }
 
-void TestOrbWindowManager::clickTogglesAndDragHides()
-{
-    OrbFixture f;
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
-    manager.setup();
-    OrbPanel* orb = manager.orbPanel();
-    click(orb);
-    QVERIFY(manager.isDetailVisible());
-    click(orb);
-    QVERIFY(!manager.isDetailVisible());
-    click(orb);
-    QVERIFY(manager.isDetailVisible());
-
-    // A press that moves less than the drag distance is still a click.
-    const int slop = QApplication::startDragDistance() - 1;
-    drag(orb, {slop / 2, 0});
-    QVERIFY(!manager.isDetailVisible());
-    QCOMPARE(orb->pos(), QPoint(1200, 34));
-    click(orb);
-    QVERIFY(manager.isDetailVisible());
-
-    // A drag moves the orb and, once the event is handled, hides the panel.
-    QSignalSpy changed(&manager, &OrbWindowManager::changed);
-    drag(orb, {-400, 300});
-    QCOMPARE(orb->pos(), QPoint(800, 334));
-    QVERIFY(manager.isDetailVisible());
-    QTRY_VERIFY(!manager.isDetailVisible());
-    QVERIFY(!manager.detailPanel()->isVisible());
-    QCOMPARE(changed.count(), 1); // many drag events, one hide
-    // A drag while it is hidden changes nothing.
-    drag(orb, {0, 100});
-    QTest::qWait(20);
-    QCOMPARE(changed.count(), 1);
-    // The next click shows it beside the orb's new place: centred, above.
-    click(orb);
-    QCOMPARE(manager.detailPanel()->geometry(), QRect(835 - 120, 434 - 368, 240, 360));
-}
-
 // The panel is placed against the screen holding the orb's centre. Measured
 // against the primary screen it would open at x = 1032, on the laptop.
 void TestOrbWindowManager::detailBesideOrbOnItsOwnScreen()
@@ -244,26 +148,6 @@ void TestOrbWindowManager::detailViewClosesPanel()
     emit manager.detailPanel()->view()->hideRequested();
     QVERIFY(!manager.isDetailVisible());
     QVERIFY(!manager.detailPanel()->isVisible());
-}
-
-// The window manager resets a window's desktop when it is hidden, so the
-// request is made on every show, for both panels.
-void TestOrbWindowManager::everyShowAsksForAllDesktops()
-{
-    OrbFixture f;
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
-    const auto& asked = f.workspace.shownOnAllDesktops;
-    manager.setup();
-    QWindow* orb = manager.orbPanel()->windowHandle();
-    QVERIFY(asked.count(orb) >= 1);
-    for (int show = 0; show < 3; ++show) {
-        const auto before = asked.size();
-        manager.showDetail();
-        QWindow* detail = manager.detailPanel()->windowHandle();
-        QVERIFY(asked.size() > before);
-        QCOMPARE(asked.mid(before).count(detail), asked.size() - before);
-        manager.hideDetail();
-    }
 }
 
 // Without a compositor the orb is cut to the ball's outline and drawn

@@ -34,8 +34,8 @@ xcb_atom_t atom(const char* name)
 QList<uint32_t> cardinals(xcb_window_t window, const char* name)
 {
     auto* reply = xcb_get_property_reply(
-        connection(),
-        xcb_get_property(connection(), 0, window, atom(name), XCB_ATOM_ANY, 0, 1024), nullptr);
+        connection(), xcb_get_property(connection(), 0, window, atom(name), XCB_ATOM_ANY, 0, 1024),
+        nullptr);
     QList<uint32_t> values;
     if (reply && reply->format == 32) {
         const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
@@ -80,8 +80,8 @@ public:
         const uint32_t all = 0xFFFFFFFF;
         const auto id = xcb_window_t(window->winId());
         const xcb_atom_t desktop = atom("_NET_WM_DESKTOP");
-        xcb_change_property(connection(), XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL,
-                            32, 1, &all);
+        xcb_change_property(connection(), XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32,
+                            1, &all);
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
