@@ -4,6 +4,7 @@
 #include "OrbFixture.h"
 #include "orb/OrbDetailPanel.h"
 #include "orb/OrbPanel.h"
+#include "orb/OrbPlacement.h"
 #include "orb/OrbWindowManager.h"
 
 #include <QProcess>
@@ -154,8 +155,8 @@ void TestOrbX11::clickDoesNotActivateAndOrbStaysOnTop()
     const QList<uint32_t> stacking = cardinals(root(), "_NET_CLIENT_LIST_STACKING");
     QVERIFY(stacking.indexOf(orb) > stacking.indexOf(xterm.toUInt()));
 
-    // Where the X server has the orb: the position Qt keeps for a top-level
-    // window can go stale under openbox (see the note in the report).
+    // Where the X server has the orb, asked of the server itself: the
+    // position Qt records can be stale (see OrbPanel::placeAt).
     QProcess where;
     where.start("xdotool", {"getwindowgeometry", "--shell", QString::number(orb)});
     QVERIFY(where.waitForFinished(5000));
@@ -171,6 +172,10 @@ void TestOrbX11::clickDoesNotActivateAndOrbStaysOnTop()
     xdotool({"click", "1"});
     QTRY_VERIFY(m_manager->isDetailVisible());
     QVERIFY(QTest::qWaitForWindowExposed(m_manager->detailPanel()));
+    // Placed beside where the orb really is.
+    const QRect real(centre - QPoint(35, 35), QSize(70, 70));
+    QCOMPARE(m_manager->detailPanel()->geometry(),
+             OrbPlacement::detailFrame(real, OrbWindowManager::availableArea(real.center())));
     QTest::qWait(300);
     QCOMPARE(activeWindow(), xterm.toUInt());
     QVERIFY(!QGuiApplication::focusWindow());
