@@ -1,8 +1,10 @@
 // Hosts the orb the way the program does, for measuring what it costs:
-//   orb-host [--paused]
+//   orb-host [--paused] [--static]
 // A real tracker (on a store in a temporary directory) tracks one made-up
 // application with an icon. Whether a compositor runs is asked of the X
-// server once at start.
+// server once at start; --static tells the orb there is none, so it tracks
+// and shows its clock but draws no ring: the reference for what the ring
+// costs.
 #include "orb/OrbWindowManager.h"
 #include "platform/Workspace.h"
 #include "store/DataStore.h"
@@ -65,7 +67,7 @@ int main(int argc, char** argv)
     DataStore store(dir.filePath("data.db"));
     HostWorkspace workspace;
     workspace.application = RunningApplication{"Editor", "org.example.Editor", icon(), 1};
-    workspace.compositing = compositorRuns();
+    workspace.compositing = !app.arguments().contains("--static") && compositorRuns();
     AppTracker tracker(workspace, store);
     OrbWindowManager manager(tracker, store, workspace);
     manager.setup();

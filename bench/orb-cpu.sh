@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # What the floating orb costs. On its own Xvfb display with openbox (and,
-# with --compositor, xcompmgr), two orb hosts run side by side in each round:
-# one tracking (the ring pulses) and one paused (no ring). Each host's CPU
-# time over the round is read from /proc and given in % of one core; the
-# medians over the rounds and their ratio close the report. --memory M then
-# runs a tracking host for M minutes and samples its resident memory.
+# with --compositor, xcompmgr), three orb hosts run side by side in each
+# round: one tracking (the ring pulses), one tracking with the ring left out
+# (--static: the clock still repaints every second) and one paused. Each
+# host's CPU time over the round is read from /proc and given in % of one
+# core; the medians over the rounds and their ratios close the report.
+# --memory M then runs a tracking host for M minutes and samples its resident
+# memory once a minute.
 #   bench/orb-cpu.sh [--compositor] [--rounds N] [--seconds S] [--memory M]
 #                    [--display :N] [--build DIR]
 set -euo pipefail
@@ -47,26 +49,32 @@ percent() { awk -v t="$1" -v hz="$hz" -v s="$2" 'BEGIN { printf "%.3f", 100 * t 
 median() { sort -g | awk '{a[NR]=$1} END { print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2 }'; }
 
 echo "display $display, compositor $compositor, $rounds rounds of ${seconds}s"
-tracking=() paused=()
+tracking=() static=() paused=()
 for r in $(seq "$rounds"); do
     "$host" >/dev/null 2>&1 & a=$!
     "$host" --paused >/dev/null 2>&1 & b=$!
-    pids+=($a $b)
+    "$host" --static >/dev/null 2>&1 & c=$!
+    pids+=($a $b $c)
     sleep 3 # start-up is not what is measured
-    a0=$(ticks $a) b0=$(ticks $b) t0=$(date +%s.%N)
+    a0=$(ticks $a) b0=$(ticks $b) c0=$(ticks $c) t0=$(date +%s.%N)
     sleep "$seconds"
-    a1=$(ticks $a) b1=$(ticks $b) t1=$(date +%s.%N)
-    kill $a $b; wait $a $b 2>/dev/null || true
+    a1=$(ticks $a) b1=$(ticks $b) c1=$(ticks $c) t1=$(date +%s.%N)
+    kill $a $b $c; wait $a $b $c 2>/dev/null || true
     wall=$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')
     tracking+=("$(percent $((a1 - a0)) "$wall")")
     paused+=("$(percent $((b1 - b0)) "$wall")")
-    echo "round $r: tracking ${tracking[-1]} %, paused ${paused[-1]} %"
+    static+=("$(percent $((c1 - c0)) "$wall")")
+    echo "round $r: tracking ${tracking[-1]} %, without ring ${static[-1]} %, paused ${paused[-1]} %"
 done
 mt=$(printf '%s\n' "${tracking[@]}" | median)
+ms=$(printf '%s\n' "${static[@]}" | median)
 mp=$(printf '%s\n' "${paused[@]}" | median)
-echo "median tracking: $mt % of one core"
-echo "median paused:   $mp % of one core"
-awk -v t="$mt" -v p="$mp" 'BEGIN { if (p > 0) printf "ratio tracking / paused: %.2f\n", t / p; else print "ratio: paused used no measurable time" }'
+echo "median tracking:         $mt % of one core"
+echo "median without the ring: $ms % of one core"
+echo "median paused:           $mp % of one core"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "n/a (no measurable time)" }'; }
+echo "ratio tracking / without the ring: $(ratio "$mt" "$ms")"
+echo "ratio tracking / paused: $(ratio "$mt" "$mp")"
 
 if ((memory > 0)); then
     "$host" >/dev/null 2>&1 & a=$!

@@ -3,17 +3,18 @@
 #include "orb/FloatingWindow.h"
 #include "orb/OrbDetailView.h"
 #include "orb/OrbPlacement.h"
+#include "orb/StickyWindow.h"
 #include "platform/Workspace.h"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
 OrbDetailPanel::OrbDetailPanel(AppTracker& tracker, DataStore& store, Workspace& workspace)
-    : m_workspace(workspace), m_view(new OrbDetailView(tracker, store, workspace, this)),
-      m_drag(*this)
+    : m_view(new OrbDetailView(tracker, store, workspace, this)), m_drag(*this)
 {
     setObjectName("orbDetailPanel");
     FloatingWindow::configure(*this);
+    new StickyWindow(*this, workspace);
     setFixedSize(OrbPlacement::detailWidth, OrbPlacement::detailHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -36,9 +37,4 @@ void OrbDetailPanel::mouseMoveEvent(QMouseEvent* event)
 void OrbDetailPanel::mouseReleaseEvent(QMouseEvent* event)
 {
     m_drag.release(*event);
-}
-
-void OrbDetailPanel::showEvent(QShowEvent*)
-{
-    m_workspace.showOnAllDesktops(windowHandle());
 }

@@ -24,10 +24,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
-    Workspace& m_workspace;
     OrbDetailView* m_view;
     WindowDrag m_drag;
 };

@@ -4,6 +4,7 @@
 #include "orb/WindowDrag.h"
 
 #include <QWidget>
+#include <optional>
 
 class AppTracker;
 class Workspace;
@@ -21,22 +22,26 @@ public:
 
     FloatingOrbView* view() const { return m_view; }
 
+    // Puts the orb at `origin` and keeps it there while it is mapped: the
+    // window manager may report a stale position while it frames the window.
+    void placeAt(const QPoint& origin);
+
 signals:
     void clicked();
     // Each movement of a drag.
     void dragged();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void applyCompositing(bool compositing);
     void applyOutline();
 
-    Workspace& m_workspace;
     FloatingOrbView* m_view;
     WindowDrag m_drag;
+    std::optional<QPoint> m_placedAt; // until the window is first on screen
 };

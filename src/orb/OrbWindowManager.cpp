@@ -30,7 +30,7 @@ std::optional<QRect> OrbWindowManager::availableArea(std::optional<QPoint> point
 void OrbWindowManager::setup()
 {
     m_orbPanel = std::make_unique<OrbPanel>(m_tracker, m_workspace);
-    m_orbPanel->move(OrbPlacement::orbOrigin(m_screenArea(std::nullopt)));
+    m_orbPanel->placeAt(OrbPlacement::orbOrigin(m_screenArea(std::nullopt)));
     connect(m_orbPanel.get(), &OrbPanel::clicked, this, &OrbWindowManager::toggleDetail);
     // Runs after the event that moved the orb has been handled.
     connect(

@@ -19,8 +19,6 @@ public:
     // True when the press ends as a click: released inside, never dragged.
     bool release(const QMouseEvent& event);
 
-    bool isDragging() const { return m_state == State::Dragging || m_state == State::Following; }
-
 private:
     enum class State { Idle, Pressed, Dragging, Following };
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+class Workspace;
+
+// Keeps a floating window on every virtual desktop. Window managers forget a
+// window's desktop when it is hidden, so this asks the workspace on every
+// show, before the window is mapped, and once more when it is on screen: the
+// window manager may still have been clearing the earlier request while it
+// handled the hide before a quick show.
+class StickyWindow final : public QObject {
+public:
+    StickyWindow(QWidget& window, Workspace& workspace);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget& m_window;
+    Workspace& m_workspace;
+    bool m_awaitingExpose = false;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "FakeWorkspace.h"
+#include "ManualClock.h"
+#include "store/DataStore.h"
+#include "tracking/AppTracker.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QWidget>
+
+// A tracker on a fake desktop and a store in a temporary directory, with an
+// application in front, and a millisecond clock the test moves.
+struct OrbFixture {
+    QTemporaryDir dir;
+    FakeWorkspace workspace;
+    DataStore store{dir.filePath("data.db")};
+    AppTracker tracker{workspace, store};
+    qint64 now = 1'000'000;
+
+    OrbFixture()
+    {
+        workspace.running = {FakeWorkspace::app("org.example.Editor", "Editor", 7)};
+        workspace.frontmost = workspace.running.first();
+    }
+    std::function<qint64()> clock()
+    {
+        return [this] { return now; };
+    }
+
+    // A square icon of one colour.
+    static QIcon solidIcon(const QColor& color)
+    {
+        QPixmap pixmap(64, 64);
+        pixmap.fill(color);
+        return QIcon(pixmap);
+    }
+
+    // The widget's own pixels on a transparent background.
+    static QImage render(QWidget& widget)
+    {
+        QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image.convertToFormat(QImage::Format_ARGB32);
+    }
+};

@@ -1,0 +1,178 @@
+#include "OrbFixture.h"
+#include "ScreenLayout.h"
+#include "orb/FloatingOrbView.h"
+#include "orb/OrbDetailPanel.h"
+#include "orb/OrbDetailView.h"
+#include "orb/OrbPanel.h"
+#include "orb/OrbWindowManager.h"
+
+#include <QtTest>
+
+class TestOrbWindowManager final : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QCursor::setPos(-1000, -1000); }
+    void setupPlacesTheOrb_data();
+    void setupPlacesTheOrb();
+    void floatingWindows();
+    void toggleShowsHidesAndReuses();
+    void nothingBeforeSetupOrAfterTeardown();
+    void detailBesideOrbOnItsOwnScreen();
+    void detailViewClosesPanel();
+    void compositorSwitchesTheShape();
+};
+
+void TestOrbWindowManager::setupPlacesTheOrb_data()
+{
+    QTest::addColumn<QList<Screen>>("layout");
+    QTest::addColumn<QPoint>("origin");
+    QTest::newRow("one screen") << QList{laptop} << QPoint(1200, 34);
+    QTest::newRow("primary first") << QList{laptop, monitor} << QPoint(1200, 34);
+    QTest::newRow("monitor primary") << QList{monitor, laptop} << QPoint(3120, 10);
+    QTest::newRow("no screen") << QList<Screen>{} << QPoint(0, 0);
+}
+
+void TestOrbWindowManager::setupPlacesTheOrb()
+{
+    QFETCH(QList<Screen>, layout);
+    QFETCH(QPoint, origin);
+    OrbFixture f;
+    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens(layout));
+    manager.setup();
+    QVERIFY(manager.orbPanel());
+    QVERIFY(manager.orbPanel()->isVisible());
+    QCOMPARE(manager.orbPanel()->geometry(), QRect(origin, QSize(70, 70)));
+    QVERIFY(!manager.detailPanel());
+    QVERIFY(!manager.isDetailVisible());
+}
+
+void TestOrbWindowManager::floatingWindows()
+{
+    OrbFixture f;
+    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    manager.setup();
+    manager.showDetail();
+    for (QWidget* w : {static_cast<QWidget*>(manager.orbPanel()),
+                       static_cast<QWidget*>(manager.detailPanel())}) {
+        const Qt::WindowFlags flags = w->windowFlags();
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
+        QVERIFY(flags.testFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                Qt::WindowDoesNotAcceptFocus));
+        // Override-redirect windows cannot be kept on top or moved.
+        QVERIFY(!flags.testFlag(Qt::X11BypassWindowManagerHint));
+        QVERIFY(w->testAttribute(Qt::WA_ShowWithoutActivating));
+        QVERIFY(w->isWindow());
+    }
+    QCOMPARE(manager.orbPanel()->size(), QSize(70, 70));
+    QCOMPARE(manager.detailPanel()->size(), QSize(240, 360));
+    QVERIFY(manager.orbPanel()->testAttribute(Qt::WA_TranslucentBackground));
+    QCOMPARE(manager.detailPanel()->view()->parentWidget(), manager.detailPanel());
+}
+
+void TestOrbWindowManager::toggleShowsHidesAndReuses()
+{
+    OrbFixture f;
+    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    QSignalSpy changed(&manager, &OrbWindowManager::changed);
+    manager.setup();
+    manager.toggleDetail();
+    QVERIFY(manager.isDetailVisible());
+    OrbDetailPanel* panel = manager.detailPanel();
+    QVERIFY(panel && panel->isVisible());
+    // At the orb's starting place: 8 px inside the right edge, 8 px below.
+    QCOMPARE(panel->geometry(), QRect(1280 - 248, 34 + 78, 240, 360));
+    manager.toggleDetail();
+    QVERIFY(!manager.isDetailVisible());
+    QVERIFY(!panel->isVisible());
+    manager.toggleDetail();
+    QVERIFY(manager.isDetailVisible());
+    QCOMPARE(manager.detailPanel(), panel);
+    QVERIFY(panel->isVisible());
+    QCOMPARE(changed.count(), 3);
+}
+
+void TestOrbWindowManager::nothingBeforeSetupOrAfterTeardown()
+{
+    OrbFixture f;
+    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    QSignalSpy changed(&manager, &OrbWindowManager::changed);
+    manager.showDetail();
+    manager.toggleDetail();
+    QVERIFY(!manager.detailPanel());
+    QVERIFY(!manager.isDetailVisible());
+    QCOMPARE(changed.count(), 0);
+
+    manager.setup();
+    manager.showDetail();
+    QPointer<QWidget> orb = manager.orbPanel();
+    QPointer<QWidget> detail = manager.detailPanel();
+    manager.teardown();
+    QVERIFY(!orb && !detail);
+    QVERIFY(!manager.orbPanel() && !manager.detailPanel());
+    QVERIFY(manager.isDetailVisible()); // teardown leaves the record alone
+    changed.clear();
+    manager.showDetail();
+    QVERIFY(!manager.detailPanel());
+    QCOMPARE(changed.count(), 0);
+    manager.hideDetail(); // no panel to hide, but the record is cleared
+    QVERIFY(!manager.isDetailVisible());
+    QCOMPARE(changed.count(), 1);
+}
+
+// The panel is placed against the screen holding the orb's centre. Measured
+// against the primary screen it would open at x = 1032, on the laptop.
+void TestOrbWindowManager::detailBesideOrbOnItsOwnScreen()
+{
+    OrbFixture f;
+    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop, monitor}));
+    manager.setup();
+    manager.orbPanel()->move(3120, 10);
+    manager.showDetail();
+    QCOMPARE(manager.detailPanel()->geometry(), QRect(3200 - 248, 88, 240, 360));
+    manager.hideDetail();
+    manager.orbPanel()->move(1250, 600); // centre at 1285: on the monitor
+    manager.showDetail();
+    QCOMPARE(manager.detailPanel()->geometry(), QRect(1288, 232, 240, 360));
+    manager.hideDetail();
+    manager.orbPanel()->move(1200, 600); // centre at 1235: on the laptop
+    manager.showDetail();
+    QCOMPARE(manager.detailPanel()->geometry(), QRect(1032, 232, 240, 360));
+}
+
+void TestOrbWindowManager::detailViewClosesPanel()
+{
+    OrbFixture f;
+    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    manager.setup();
+    manager.showDetail();
+    emit manager.detailPanel()->view()->hideRequested();
+    QVERIFY(!manager.isDetailVisible());
+    QVERIFY(!manager.detailPanel()->isVisible());
+}
+
+// Without a compositor the orb is cut to the ball's outline and drawn
+// without glow or ring; with one it is whole and translucent again.
+void TestOrbWindowManager::compositorSwitchesTheShape()
+{
+    OrbFixture f;
+    f.tracker.startTracking();
+    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    manager.setup();
+    OrbPanel* orb = manager.orbPanel();
+    QVERIFY(orb->mask().isEmpty());
+    QVERIFY(orb->view()->isAnimating());
+    f.workspace.setCompositing(false);
+    const QRegion shape = orb->mask();
+    QVERIFY(shape.contains(QPoint(35, 35)));
+    QVERIFY(shape.contains(QPoint(35, 8)) && shape.contains(QPoint(8, 35)));
+    QVERIFY(!shape.contains(QPoint(35, 6)) && !shape.contains(QPoint(12, 12)));
+    QVERIFY(orb->view()->isOpaque());
+    QVERIFY(!orb->view()->isAnimating());
+    f.workspace.setCompositing(true);
+    QVERIFY(orb->mask().isEmpty());
+    QVERIFY(!orb->view()->isOpaque());
+    QVERIFY(orb->view()->isAnimating());
+}
+
+QTEST_MAIN(TestOrbWindowManager)
+#include "tst_orb_window_manager.moc"

@@ -1,0 +1,215 @@
+// The orb on a real X server with a real window manager (openbox), inside
+// the X11 fixture. The production request for all desktops belongs to the
+// X11 backend; here a small stand-in makes the same EWMH request.
+#include "OrbFixture.h"
+#include "orb/OrbDetailPanel.h"
+#include "orb/OrbPanel.h"
+#include "orb/OrbPlacement.h"
+#include "orb/OrbWindowManager.h"
+
+#include <QProcess>
+#include <QtTest>
+#include <xcb/xcb.h>
+
+namespace {
+
+xcb_connection_t* connection()
+{
+    return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+xcb_window_t root()
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
+}
+
+xcb_atom_t atom(const char* name)
+{
+    auto* reply = xcb_intern_atom_reply(
+        connection(), xcb_intern_atom(connection(), 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return a;
+}
+
+QList<uint32_t> cardinals(xcb_window_t window, const char* name)
+{
+    auto* reply = xcb_get_property_reply(
+        connection(), xcb_get_property(connection(), 0, window, atom(name), XCB_ATOM_ANY, 0, 1024),
+        nullptr);
+    QList<uint32_t> values;
+    if (reply && reply->format == 32) {
+        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+            values.append(data[i]);
+    }
+    free(reply);
+    return values;
+}
+
+bool viewable(xcb_window_t window)
+{
+    auto* reply = xcb_get_window_attributes_reply(
+        connection(), xcb_get_window_attributes(connection(), window), nullptr);
+    const bool result = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(reply);
+    return result;
+}
+
+uint32_t activeWindow()
+{
+    const QList<uint32_t> v = cardinals(root(), "_NET_ACTIVE_WINDOW");
+    return v.isEmpty() ? 0 : v.first();
+}
+
+int xdotool(const QStringList& args)
+{
+    return QProcess::execute("xdotool", args);
+}
+
+// What the X11 backend does: _NET_WM_DESKTOP = all, as a property for a
+// window not yet mapped and as a request to the window manager for one that is.
+class StickyWorkspace final : public Workspace {
+public:
+    std::optional<RunningApplication> frontmostApplication() const override { return {}; }
+    QList<RunningApplication> runningApplications() const override { return {}; }
+    std::optional<QString> applicationPath(const QString&) const override { return {}; }
+    QIcon iconForFile(const QString&) const override { return {}; }
+    bool openURL(const QUrl&) override { return false; }
+    void showOnAllDesktops(QWindow* window) override
+    {
+        const uint32_t all = 0xFFFFFFFF;
+        const auto id = xcb_window_t(window->winId());
+        const xcb_atom_t desktop = atom("_NET_WM_DESKTOP");
+        xcb_change_property(connection(), XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32,
+                            1, &all);
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = id;
+        event.type = desktop;
+        event.data.data32[0] = all;
+        event.data.data32[1] = 2;
+        xcb_send_event(connection(), 0, root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(connection());
+    }
+};
+
+} // namespace
+
+class TestOrbX11 final : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void clickDoesNotActivateAndOrbStaysOnTop();
+    void onEveryDesktop();
+
+private:
+    OrbFixture m_f;
+    StickyWorkspace m_workspace;
+    std::unique_ptr<OrbWindowManager> m_manager;
+    QProcess m_xterm;
+};
+
+void TestOrbX11::initTestCase()
+{
+    QVERIFY2(QGuiApplication::platformName() == "xcb", "needs an X display");
+    QVERIFY(!cardinals(root(), "_NET_SUPPORTING_WM_CHECK").isEmpty()); // a window manager runs
+    // Not over the orb when it appears. (Under Xvfb, when the pointer rests
+    // on the orb as it is mapped and a window is then mapped below it, this
+    // test's process gets no further pointer events for the orb.)
+    xdotool({"mousemove", "--sync", "600", "600"});
+    m_manager = std::make_unique<OrbWindowManager>(m_f.tracker, m_f.store, m_workspace);
+    m_manager->setup();
+    QVERIFY(QTest::qWaitForWindowExposed(m_manager->orbPanel()));
+}
+
+void TestOrbX11::cleanupTestCase()
+{
+    xdotool({"set_desktop", "0"});
+    m_manager->teardown();
+    if (m_xterm.state() != QProcess::NotRunning) {
+        m_xterm.kill();
+        m_xterm.waitForFinished();
+    }
+}
+
+void TestOrbX11::clickDoesNotActivateAndOrbStaysOnTop()
+{
+    m_xterm.start("xterm", {"-geometry", "200x60+0+0"});
+    QVERIFY(m_xterm.waitForStarted());
+    QProcess search;
+    search.start("xdotool", {"search", "--sync", "--onlyvisible", "--pid",
+                             QString::number(m_xterm.processId())});
+    QVERIFY(search.waitForFinished(10000));
+    const QString xterm = QString(search.readAllStandardOutput()).split('\n').first().trimmed();
+    QVERIFY(!xterm.isEmpty());
+    QCOMPARE(xdotool({"windowactivate", "--sync", xterm}), 0);
+    QTRY_COMPARE(activeWindow(), xterm.toUInt());
+
+    // The xterm is above the orb's position now; the orb is still on top.
+    const auto orb = uint32_t(m_manager->orbPanel()->winId());
+    const QList<uint32_t> stacking = cardinals(root(), "_NET_CLIENT_LIST_STACKING");
+    QVERIFY(stacking.indexOf(orb) > stacking.indexOf(xterm.toUInt()));
+
+    // Where the X server has the orb, asked of the server itself: the
+    // position Qt records can be stale (see OrbPanel::placeAt).
+    QProcess where;
+    where.start("xdotool", {"getwindowgeometry", "--shell", QString::number(orb)});
+    QVERIFY(where.waitForFinished(5000));
+    QPoint centre;
+    for (const QString& line : QString(where.readAllStandardOutput()).split('\n')) {
+        if (line.startsWith("X="))
+            centre.setX(line.mid(2).toInt() + 35);
+        if (line.startsWith("Y="))
+            centre.setY(line.mid(2).toInt() + 35);
+    }
+    // Onto the orb from outside, as a hand would.
+    xdotool({"mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y())});
+    xdotool({"click", "1"});
+    QTRY_VERIFY(m_manager->isDetailVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(m_manager->detailPanel()));
+    // Placed beside where the orb really is.
+    const QRect real(centre - QPoint(35, 35), QSize(70, 70));
+    QCOMPARE(m_manager->detailPanel()->geometry(),
+             OrbPlacement::detailFrame(real, OrbWindowManager::availableArea(real.center())));
+    QTest::qWait(300);
+    QCOMPARE(activeWindow(), xterm.toUInt());
+    QVERIFY(!QGuiApplication::focusWindow());
+    xdotool({"click", "1"});
+    QTRY_VERIFY(!m_manager->isDetailVisible());
+    QCOMPARE(activeWindow(), xterm.toUInt());
+}
+
+// Openbox ignores the sticky state and puts a window that is shown again on
+// the current desktop, so each show asks for all desktops. A tool window
+// that does not ask serves as the control.
+void TestOrbX11::onEveryDesktop()
+{
+    QVERIFY(cardinals(root(), "_NET_NUMBER_OF_DESKTOPS").value(0) >= 2);
+    QWidget control(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    control.resize(50, 50);
+    control.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&control));
+    m_manager->showDetail();
+    m_manager->hideDetail();
+    m_manager->showDetail(); // the desktop a hidden window had is forgotten
+    QVERIFY(QTest::qWaitForWindowExposed(m_manager->detailPanel()));
+    const auto orb = xcb_window_t(m_manager->orbPanel()->winId());
+    const auto detail = xcb_window_t(m_manager->detailPanel()->winId());
+
+    QCOMPARE(xdotool({"set_desktop", "1"}), 0);
+    QTRY_COMPARE(cardinals(root(), "_NET_CURRENT_DESKTOP").value(0), 1u);
+    QTRY_VERIFY(!viewable(xcb_window_t(control.winId())));
+    QVERIFY(viewable(orb));
+    QVERIFY(viewable(detail));
+    QCOMPARE(cardinals(orb, "_NET_WM_DESKTOP").value(0), 0xFFFFFFFFu);
+    xdotool({"set_desktop", "0"});
+    QTRY_COMPARE(cardinals(root(), "_NET_CURRENT_DESKTOP").value(0), 0u);
+}
+
+QTEST_MAIN(TestOrbX11)
+#include "tst_orb_x11.moc"
