@@ -120,7 +120,7 @@ void TestOrbX11::initTestCase()
     QVERIFY(!cardinals(root(), "_NET_SUPPORTING_WM_CHECK").isEmpty()); // a window manager runs
     // Away from where the orb will be: "mousemove --sync" onto the spot
     // where the pointer already is waits for a motion that never comes.
-    xdotool({"mousemove", "--sync", "600", "600"});
+    xdotool({"mousemove", "600", "600"});
     m_manager = std::make_unique<OrbWindowManager>(m_f.tracker, m_f.store, m_workspace);
     m_manager->setup();
     QVERIFY(QTest::qWaitForWindowExposed(m_manager->orbPanel()));
