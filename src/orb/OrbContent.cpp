@@ -42,7 +42,7 @@ OrbContent::OrbContent() : m_font(QFontDatabase::systemFont(QFontDatabase::Fixed
 {
     m_font.setStyleHint(QFont::Monospace);
     m_font.setPixelSize(8);
-    m_font.setWeight(QFont::Black);
+    m_font.setWeight(QFont::ExtraBold); // heavy
 }
 
 void OrbContent::setClock(const QString& text)

@@ -118,10 +118,9 @@ void TestOrbX11::initTestCase()
 {
     QVERIFY2(QGuiApplication::platformName() == "xcb", "needs an X display");
     QVERIFY(!cardinals(root(), "_NET_SUPPORTING_WM_CHECK").isEmpty()); // a window manager runs
-    // Not over the orb when it appears. (Under Xvfb, when the pointer rests
-    // on the orb as it is mapped and a window is then mapped below it, this
-    // test's process gets no further pointer events for the orb.)
-    xdotool({"mousemove", "--sync", "600", "600"});
+    // Away from where the orb will be: "mousemove --sync" onto the spot
+    // where the pointer already is waits for a motion that never comes.
+    xdotool({"mousemove", "600", "600"});
     m_manager = std::make_unique<OrbWindowManager>(m_f.tracker, m_f.store, m_workspace);
     m_manager->setup();
     QVERIFY(QTest::qWaitForWindowExposed(m_manager->orbPanel()));
@@ -167,7 +166,6 @@ void TestOrbX11::clickDoesNotActivateAndOrbStaysOnTop()
         if (line.startsWith("Y="))
             centre.setY(line.mid(2).toInt() + 35);
     }
-    // Onto the orb from outside, as a hand would.
     xdotool({"mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y())});
     xdotool({"click", "1"});
     QTRY_VERIFY(m_manager->isDetailVisible());
