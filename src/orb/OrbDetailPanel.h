@@ -21,11 +21,17 @@ public:
     OrbDetailView* view() const { return m_view; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // With a compositor the space around the view's content is see-through;
+    // without one it would show black, so the window is cut to the content.
+    void applyOutline();
+
+    Workspace& m_workspace;
     OrbDetailView* m_view;
     WindowDrag m_drag;
 };

@@ -2,6 +2,7 @@
 #include "ScreenLayout.h"
 #include "orb/FloatingOrbView.h"
 #include "orb/OrbDetailPanel.h"
+#include "orb/OrbDetailView.h"
 #include "orb/OrbPanel.h"
 #include "orb/OrbWindowManager.h"
 
@@ -50,6 +51,7 @@ private slots:
     void initTestCase() { QCursor::setPos(-1000, -1000); }
     void clickTogglesAndDragHides();
     void everyShowAsksForAllDesktops();
+    void detailPanelIsCutToItsContentWithoutACompositor();
 };
 
 void TestOrbPanels::clickTogglesAndDragHides()
@@ -108,6 +110,44 @@ void TestOrbPanels::everyShowAsksForAllDesktops()
         QCOMPARE(asked.mid(before).count(detail), asked.size() - before);
         manager.hideDetail();
     }
+}
+
+// Without a compositor the transparent space around the detail view's content
+// would be painted black or grey: the window is cut to the content instead,
+// and follows it as the list grows.
+void TestOrbPanels::detailPanelIsCutToItsContentWithoutACompositor()
+{
+    OrbFixture f;
+    f.workspace.compositing = false;
+    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    manager.setup();
+    manager.showDetail();
+    OrbDetailPanel* panel = manager.detailPanel();
+    OrbDetailView* view = panel->view();
+    QTRY_VERIFY(!view->contentRect().isEmpty());
+    QVERIFY(view->contentRect().height() < panel->height());
+    QCOMPARE(panel->mask(), QRegion(view->contentRect().translated(view->pos())));
+
+    // More rows today: the content, and with it the cut, grows.
+    const QRect before = view->contentRect();
+    const TimePoint start = StoredTime::startOfDay(std::chrono::system_clock::now());
+    for (int k = 0; k < 4; ++k) {
+        AppSession s{std::nullopt,
+                     QStringLiteral("app%1").arg(k),
+                     QStringLiteral("App %1").arg(k),
+                     start + std::chrono::minutes(k),
+                     start + std::chrono::minutes(k + 1),
+                     60};
+        f.store.saveSession(s);
+    }
+    view->reload();
+    QTRY_VERIFY(view->contentRect().height() > before.height());
+    QTRY_COMPARE(panel->mask(), QRegion(view->contentRect().translated(view->pos())));
+
+    f.workspace.setCompositing(true);
+    QVERIFY(panel->mask().isEmpty());
+    f.workspace.setCompositing(false);
+    QCOMPARE(panel->mask(), QRegion(view->contentRect().translated(view->pos())));
 }
 
 QTEST_MAIN(TestOrbPanels)
