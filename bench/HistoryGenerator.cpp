@@ -42,9 +42,13 @@ void HistoryGenerator::ensure(const QString& path, std::int64_t rows, int applic
     const TimePoint now = system_clock::now();
     const std::int64_t days = (rows + perDay - 1) / perDay;
     const TimePoint first = StoredTime::startOfDay(now) - hours(24) * (days - 1);
+    // Every day but the oldest is full, so today holds the same number of
+    // sessions whatever the size of the history.
+    const std::int64_t skipped = days * perDay - rows;
     for (std::int64_t i = 0; i < rows; ++i) {
-        const std::int64_t day = i / perDay;
-        const double secondsIntoDay = 86400.0 * double(i % perDay) / perDay;
+        const std::int64_t slot = i + skipped;
+        const std::int64_t day = slot / perDay;
+        const double secondsIntoDay = 86400.0 * double(slot % perDay) / perDay;
         const TimePoint start =
             first + hours(24) * day +
             duration_cast<system_clock::duration>(duration<double>(secondsIntoDay));

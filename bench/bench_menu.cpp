@@ -17,7 +17,7 @@ void buildMenu(benchmark::State& state)
     const QString dir =
         qEnvironmentVariable("CHRONVEL_BENCH_DIR", QDir::tempPath() + "/chronvel-bench");
     QDir().mkpath(dir);
-    const QString path = QStringLiteral("%1/history-%2.db").arg(dir).arg(state.range(0));
+    const QString path = QStringLiteral("%1/history-v2-%2.db").arg(dir).arg(state.range(0));
     HistoryGenerator::ensure(path, state.range(0));
 
     FakeWorkspace workspace;

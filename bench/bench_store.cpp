@@ -18,7 +18,7 @@ QString historyFile(std::int64_t rows)
     const QString dir =
         qEnvironmentVariable("CHRONVEL_BENCH_DIR", QDir::tempPath() + "/chronvel-bench");
     QDir().mkpath(dir);
-    const QString path = QStringLiteral("%1/history-%2.db").arg(dir).arg(rows);
+    const QString path = QStringLiteral("%1/history-v2-%2.db").arg(dir).arg(rows);
     HistoryGenerator::ensure(path, rows);
     return path;
 }
