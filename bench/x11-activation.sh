@@ -26,8 +26,8 @@ trap cleanup EXIT
 
 # Three programs, three processes: every switch changes the application.
 windows=()
-for spec in "xterm benchTerm 40x10+0+0" "xcalc benchCalc +400+0" "xedit benchEdit 300x200+700+0"; do
-    read -r program instance geometry <<<"$spec"
+for client in "xterm benchTerm 40x10+0+0" "xcalc benchCalc +400+0" "xedit benchEdit 300x200+700+0"; do
+    read -r program instance geometry <<<"$client"
     "$program" -name "$instance" -geometry "$geometry" </dev/null >/dev/null 2>&1 &
     pids+=($!)
     windows+=("$(timeout 20 xdotool search --sync --onlyvisible --classname "^$instance\$" | head -1)")
