@@ -26,8 +26,8 @@ trap cleanup EXIT
 
 # Three programs, three processes: every switch changes the application.
 windows=()
-for spec in "xterm benchTerm 40x10+0+0" "xcalc benchCalc +400+0" "xedit benchEdit 300x200+700+0"; do
-    read -r program instance geometry <<<"$spec"
+for client in "xterm benchTerm 40x10+0+0" "xcalc benchCalc +400+0" "xedit benchEdit 300x200+700+0"; do
+    read -r program instance geometry <<<"$client"
     "$program" -name "$instance" -geometry "$geometry" </dev/null >/dev/null 2>&1 &
     pids+=($!)
     windows+=("$(timeout 20 xdotool search --sync --onlyvisible --classname "^$instance\$" | head -1)")
@@ -39,12 +39,24 @@ pids+=($baseline)
 "$build/bench/chronvel_bench_x11_probe" >"$work/probe.txt" 2>"$work/probe.err" &
 probe=$!
 pids+=($probe)
+"$build/bench/chronvel_bench_x11_probe" --toolkit-only >/dev/null 2>&1 &
+toolkit=$!
+pids+=($toolkit)
 sleep 2
 
 # CPU time (ns) and voluntary context switches (wake-ups) of all threads.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{s += $1} END {print s}'; }
 wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ {s += $2} END {print s}'; }
-sample() { echo "$(cpu_ns "$baseline") $(wakeups "$baseline") $(cpu_ns "$probe") $(wakeups "$probe")"; }
+sample() {
+    echo "$(cpu_ns "$baseline") $(wakeups "$baseline") $(cpu_ns "$probe") $(wakeups "$probe")" \
+        "$(cpu_ns "$toolkit") $(wakeups "$toolkit")"
+}
+# Installing a package rewrites /usr/share/applications; the workspace then
+# reads its entries again, which shows in the idle figures.
+app_dirs_stamp() {
+    local dirs=${XDG_DATA_HOME:-$HOME/.local/share}:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}
+    tr ':' '\n' <<<"$dirs" | while read -r d; do stat -c %Y "$d/applications" 2>/dev/null; done
+}
 
 before_switching=$(sample)
 start=$(date +%s%N)
@@ -56,8 +68,10 @@ for ((i = 0; i < switches; i++)); do
     ((next > now)) && sleep "$(awk -v ns=$((next - now)) 'BEGIN {printf "%.3f", ns / 1e9}')"
 done
 after_switching=$(sample)
+stamp_before=$(app_dirs_stamp)
 sleep "$idle_seconds"
 after_idle=$(sample)
+stamp_after=$(app_dirs_stamp)
 
 "$build/bench/chronvel_bench_x11_identity" --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true >"$work/identity.txt" 2>/dev/null || true
@@ -86,9 +100,9 @@ read -r probe_med probe_p90 <<<"$(stats 1)"
 read -r base_med base_p90 <<<"$(stats 2)"
 read -r extra_med extra_p90 <<<"$(stats 3)"
 
-read -r b0c b0w p0c p0w <<<"$before_switching"
-read -r b1c b1w p1c p1w <<<"$after_switching"
-read -r b2c b2w p2c p2w <<<"$after_idle"
+read -r b0c b0w p0c p0w t0c t0w <<<"$before_switching"
+read -r b1c b1w p1c p1w t1c t1w <<<"$after_switching"
+read -r b2c b2w p2c p2w t2c t2w <<<"$after_idle"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
 echo "X11 activation measurement on $DISPLAY (QT_QPA_PLATFORM=$QT_QPA_PLATFORM), $(date -u '+%F %T') UTC"
@@ -100,15 +114,19 @@ printf "  %-34s median %6s   p90 %6s\n" "baseline PropertyNotify" "$base_med" "$
 printf "  %-34s median %6s   p90 %6s\n" "workspace minus baseline" "$extra_med" "$extra_p90"
 echo "  (server time stamps are whole milliseconds: the first two rows carry up to 1 ms of truncation)"
 echo
-echo "CPU time (ms) and wake-ups (voluntary context switches)"
-printf "  %-26s %10s %10s %8s\n" "" "workspace" "baseline" "ratio"
-printf "  %-26s %10.1f %10.1f %8s\n" "switching ${switches} s, CPU" "$(((p1c - p0c) / 1000))e-3" \
-    "$(((b1c - b0c) / 1000))e-3" "$(ratio $((p1c - p0c)) $((b1c - b0c)))"
-printf "  %-26s %10d %10d %8s\n" "switching, wake-ups" $((p1w - p0w)) $((b1w - b0w)) \
-    "$(ratio $((p1w - p0w)) $((b1w - b0w)))"
-printf "  %-26s %10.1f %10.1f %8s\n" "idle ${idle_seconds} s, CPU" "$(((p2c - p1c) / 1000))e-3" \
-    "$(((b2c - b1c) / 1000))e-3" "$(ratio $((p2c - p1c)) $((b2c - b1c)))"
-printf "  %-26s %10d %10d\n" "idle, wake-ups" $((p2w - p1w)) $((b2w - b1w))
+echo "CPU time (ms) and wake-ups (voluntary context switches); toolkit = the same Qt"
+echo "process without a workspace"
+printf "  %-26s %10s %10s %8s %10s\n" "" "workspace" "baseline" "ratio" "toolkit"
+printf "  %-26s %10.1f %10.1f %8s %10.1f\n" "switching ${switches} s, CPU" "$(((p1c - p0c) / 1000))e-3" \
+    "$(((b1c - b0c) / 1000))e-3" "$(ratio $((p1c - p0c)) $((b1c - b0c)))" "$(((t1c - t0c) / 1000))e-3"
+printf "  %-26s %10d %10d %8s %10d\n" "switching, wake-ups" $((p1w - p0w)) $((b1w - b0w)) \
+    "$(ratio $((p1w - p0w)) $((b1w - b0w)))" $((t1w - t0w))
+printf "  %-26s %10.1f %10.1f %8s %10.1f\n" "idle ${idle_seconds} s, CPU" "$(((p2c - p1c) / 1000))e-3" \
+    "$(((b2c - b1c) / 1000))e-3" "$(ratio $((p2c - p1c)) $((b2c - b1c)))" "$(((t2c - t1c) / 1000))e-3"
+printf "  %-26s %10d %10d %8s %10d\n" "idle, wake-ups" $((p2w - p1w)) $((b2w - b1w)) "" $((t2w - t1w))
+if [ "$stamp_before" != "$stamp_after" ]; then
+    echo "  note: an applications directory changed while idle; the workspace read it again"
+fi
 echo
 echo "identity resolution (Google Benchmark, 5 repetitions)"
 grep -E "_median|_mean" "$work/identity.txt" | sed 's/^/  /' || echo "  (identity benchmark did not run)"
