@@ -1,9 +1,11 @@
-// The smallest Qt program with a tray icon and a menu, named like ours so the
-// start-up measurement can find its icon: the floor for our start-up time.
+// The smallest Qt program with a tray icon, a menu and a 70 x 70 floating
+// window, named like ours so the start-up measurement finds its window: the
+// floor for our start-up time.
 #include <QApplication>
 #include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QWidget>
 
 int main(int argc, char** argv)
 {
@@ -16,5 +18,8 @@ int main(int argc, char** argv)
     menu.addAction(QStringLiteral("Quit"));
     icon.setContextMenu(&menu);
     icon.show();
+    QWidget orb(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    orb.setFixedSize(70, 70);
+    orb.show();
     return app.exec();
 }
