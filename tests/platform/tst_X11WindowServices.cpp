@@ -66,6 +66,16 @@ void X11WindowServicesTest::showOnAllDesktopsKeepsWindowOnEveryDesktop()
     QVERIFY(viewable(unmapped.winId()));
     QVERIFY(XClients::xdotool({QStringLiteral("set_desktop"), QStringLiteral("0")}));
     QTRY_VERIFY(viewable(m_term.id));
+
+    // A mapped window is also kept out of task bars and pagers.
+    const auto stateOf = [](WId window) {
+        return XClients::run(QStringLiteral("xprop"),
+                             {QStringLiteral("-id"), QString::number(window),
+                              QStringLiteral("_NET_WM_STATE")})
+            .value_or(QString());
+    };
+    QTRY_VERIFY(stateOf(mapped.winId()).contains(QLatin1String("_NET_WM_STATE_SKIP_TASKBAR")));
+    QVERIFY(stateOf(mapped.winId()).contains(QLatin1String("_NET_WM_STATE_SKIP_PAGER")));
 }
 
 void X11WindowServicesTest::compositingFollowsTheCompositor()

@@ -4,8 +4,34 @@
 
 X11WindowHints::X11WindowHints(X11Connection& connection) : m_connection(connection)
 {
-    if (m_connection.isConnected())
-        m_wmDesktop = m_connection.internAtoms({"_NET_WM_DESKTOP"}).first();
+    if (m_connection.isConnected()) {
+        const auto atoms =
+            m_connection.internAtoms({"_NET_WM_DESKTOP", "_NET_WM_STATE",
+                                      "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+        m_wmDesktop = atoms.value(0);
+        m_wmState = atoms.value(1);
+        m_skipTaskbar = atoms.value(2);
+        m_skipPager = atoms.value(3);
+    }
+}
+
+void X11WindowHints::sendToWindowManager(xcb_window_t window, xcb_atom_t type,
+                                         std::array<uint32_t, 3> data)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    message.data.data32[0] = data[0];
+    message.data.data32[1] = data[1];
+    message.data.data32[2] = data[2];
+    // Source 2 (a pager's request) where the message has one: window
+    // managers apply it without weighing it against their own rules.
+    message.data.data32[3] = 2;
+    xcb_send_event(m_connection.xcb(), 0, m_connection.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
 }
 
 void X11WindowHints::showOnAllDesktops(xcb_window_t window)
@@ -19,17 +45,10 @@ void X11WindowHints::showOnAllDesktops(xcb_window_t window)
     // as we do not know which state the window is in on the server.
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, m_wmDesktop, XCB_ATOM_CARDINAL, 32, 1,
                         &allDesktops);
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = m_wmDesktop;
-    message.data.data32[0] = allDesktops;
-    // Source 2, a pager's request: window managers apply it without weighing
-    // it against their own placement rules.
-    message.data.data32[1] = 2;
-    xcb_send_event(c, 0, m_connection.root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&message));
+    sendToWindowManager(window, m_wmDesktop, {allDesktops, 2, 0});
+    // Floating helpers have no place in task bars and pagers; Qt marks tool
+    // windows only as utility windows, which many panels still list.
+    if (m_wmState != XCB_ATOM_NONE && m_skipTaskbar != XCB_ATOM_NONE)
+        sendToWindowManager(window, m_wmState, {1 /* add */, m_skipTaskbar, m_skipPager});
     xcb_flush(c);
 }

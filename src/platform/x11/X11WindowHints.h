@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <xcb/xcb.h>
 
 class X11Connection;
@@ -11,10 +13,16 @@ public:
     explicit X11WindowHints(X11Connection& connection);
 
     // On every virtual desktop: _NET_WM_DESKTOP = 0xFFFFFFFF. Some window
-    // managers (openbox) do not honour _NET_WM_STATE_STICKY for this.
+    // managers (openbox) do not honour _NET_WM_STATE_STICKY for this. Also
+    // asks to be left out of task bars and pagers.
     void showOnAllDesktops(xcb_window_t window);
 
 private:
+    void sendToWindowManager(xcb_window_t window, xcb_atom_t type, std::array<uint32_t, 3> data);
+
     X11Connection& m_connection;
     xcb_atom_t m_wmDesktop = XCB_ATOM_NONE;
+    xcb_atom_t m_wmState = XCB_ATOM_NONE;
+    xcb_atom_t m_skipTaskbar = XCB_ATOM_NONE;
+    xcb_atom_t m_skipPager = XCB_ATOM_NONE;
 };
