@@ -73,10 +73,10 @@ QList<X11WindowInfo> X11WindowInspector::inspect(const QList<xcb_window_t>& wind
         cookie.wmClass = xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256);
         cookie.pid = xcb_get_property(c, 0, window, m_netWmPid, XCB_ATOM_CARDINAL, 0, 1);
         if (m_hasClientIds) {
-            const xcb_res_client_id_spec_t spec{window,
-                                                XCB_RES_CLIENT_ID_MASK_CLIENT_XID |
-                                                    XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-            cookie.clientIds = xcb_res_query_client_ids(c, 1, &spec);
+            const xcb_res_client_id_spec_t wanted{window,
+                                                  XCB_RES_CLIENT_ID_MASK_CLIENT_XID |
+                                                      XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            cookie.clientIds = xcb_res_query_client_ids(c, 1, &wanted);
         }
         cookies.append(cookie);
     }
