@@ -36,7 +36,8 @@ template <typename Work> auto write(SQLite::Database& db, Work&& work)
     }
 }
 
-// Runs work in a transaction with the connection read-only for its duration.
+// Runs work in a transaction, as write() does, with the connection made
+// read-only for its duration.
 template <typename Work> auto read(SQLite::Database& db, Work&& work)
 {
     struct QueryOnly {
@@ -50,18 +51,7 @@ template <typename Work> auto read(SQLite::Database& db, Work&& work)
             }
         }
     } guard(db);
-    execute(db, "BEGIN DEFERRED TRANSACTION");
-    try {
-        auto result = work();
-        execute(db, "COMMIT TRANSACTION");
-        return result;
-    } catch (...) {
-        try {
-            execute(db, "ROLLBACK TRANSACTION");
-        } catch (...) {
-        }
-        throw;
-    }
+    return write(db, std::forward<Work>(work));
 }
 
 // A column as NULL (invalid QVariant), qint64, double, QString or QByteArray.

@@ -263,6 +263,26 @@ private slots:
         QVERIFY(!QFile::exists(dir + "/data.db"));
     }
 
+    void readAccessIsReadOnlyAndWriteAccessRollsBack()
+    {
+        SQLite::Database db(dbPath("access.db").toStdString(),
+                            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE t (x)");
+        // A write attempted inside a read access fails and leaves nothing.
+        QVERIFY_THROWS_EXCEPTION(SQLite::Exception, SqlAccess::read(db, [&] {
+                                     return db.exec("INSERT INTO t VALUES (1)");
+                                 }));
+        // A failing write access is rolled back as a whole.
+        QVERIFY_THROWS_EXCEPTION(SQLite::Exception, SqlAccess::write(db, [&] {
+                                     db.exec("INSERT INTO t VALUES (2)");
+                                     db.exec("INSERT INTO missing VALUES (3)");
+                                 }));
+        // The connection is writable again afterwards, and only this row is there.
+        SqlAccess::write(db, [&] { db.exec("INSERT INTO t VALUES (4)"); });
+        SQLite::Statement rows(db, "SELECT x FROM t");
+        QCOMPARE(column(SqlAccess::fetchAll(rows), "x"), QStringList({"4"}));
+    }
+
     void reopeningKeepsRows()
     {
         const QString path = dbPath("reopen.db");
