@@ -5,7 +5,7 @@
 #include "platform/x11/DesktopEntryIndex.h"
 #include "platform/x11/X11ApplicationResolver.h"
 #include "platform/x11/X11Connection.h"
-#include "platform/x11/X11WindowInspector.h"
+#include "platform/x11/X11WindowReader.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -25,8 +25,8 @@ void BM_ResolveNewWindow(benchmark::State& state)
 {
     X11Connection connection({});
     DesktopEntryIndex index;
-    X11WindowInspector inspector(connection);
-    X11ApplicationResolver resolver(index, inspector);
+    X11WindowReader reader(connection);
+    X11ApplicationResolver resolver(index, reader);
     const QList<xcb_window_t> windows = clientWindows(connection);
     if (windows.isEmpty()) {
         state.SkipWithError("no client windows on this display");
@@ -34,7 +34,7 @@ void BM_ResolveNewWindow(benchmark::State& state)
     }
     qsizetype i = 0;
     for (auto _ : state) {
-        const X11WindowInfo info = inspector.inspect(windows.at(i++ % windows.size()));
+        const X11WindowInfo info = reader.inspect(windows.at(i++ % windows.size()));
         benchmark::DoNotOptimize(resolver.application(info));
     }
 }

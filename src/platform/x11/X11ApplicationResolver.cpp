@@ -27,8 +27,8 @@ QIcon themedIcon(const QString& name)
 } // namespace
 
 X11ApplicationResolver::X11ApplicationResolver(const DesktopEntryIndex& index,
-                                               X11WindowInspector& inspector)
-    : m_index(index), m_inspector(inspector)
+                                               X11WindowReader& reader)
+    : m_index(index), m_reader(reader)
 {}
 
 RunningApplication X11ApplicationResolver::application(const X11WindowInfo& window)
@@ -67,7 +67,7 @@ QIcon X11ApplicationResolver::windowIcon(xcb_window_t window)
     const auto cached = m_windowIcons.constFind(window);
     if (cached != m_windowIcons.constEnd())
         return *cached;
-    const QIcon icon = m_inspector.icon(window);
+    const QIcon icon = m_reader.icon(window);
     m_windowIcons.insert(window, icon);
     return icon;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/RunningApplication.h"
-#include "platform/x11/X11WindowInspector.h"
+#include "platform/x11/X11WindowReader.h"
 
 #include <QHash>
 #include <QIcon>
@@ -14,7 +14,7 @@ class DesktopEntryIndex;
 // WM_CLASS class as both id and name and the window's own icon.
 class X11ApplicationResolver final {
 public:
-    X11ApplicationResolver(const DesktopEntryIndex& index, X11WindowInspector& inspector);
+    X11ApplicationResolver(const DesktopEntryIndex& index, X11WindowReader& reader);
 
     RunningApplication application(const X11WindowInfo& window);
     // The icon named by the entry's Icon key through the icon theme (an
@@ -30,7 +30,7 @@ public:
 
 private:
     const DesktopEntryIndex& m_index;
-    X11WindowInspector& m_inspector;
+    X11WindowReader& m_reader;
     QHash<QString, QIcon> m_entryIcons;       // desktop path -> icon, null too
     QHash<xcb_window_t, QIcon> m_windowIcons; // window -> _NET_WM_ICON, null too
 };

@@ -4,9 +4,9 @@
 
 #include <QSet>
 
-X11ClientList::X11ClientList(X11Connection& connection, X11WindowInspector& inspector,
+X11ClientList::X11ClientList(X11Connection& connection, X11WindowReader& reader,
                              xcb_atom_t clientListAtom)
-    : m_connection(connection), m_inspector(inspector), m_clientListAtom(clientListAtom)
+    : m_connection(connection), m_reader(reader), m_clientListAtom(clientListAtom)
 {}
 
 QList<xcb_window_t> X11ClientList::windows()
@@ -40,7 +40,7 @@ QList<X11WindowInfo> X11ClientList::infos(const QList<xcb_window_t>& windows)
     }
     QHash<xcb_window_t, X11WindowInfo> uncached;
     if (!unknown.isEmpty()) {
-        for (const X11WindowInfo& info : m_inspector.inspect(unknown)) {
+        for (const X11WindowInfo& info : m_reader.inspect(unknown)) {
             // A window that is gone, or has not said anything yet, is asked
             // again next time.
             if (info.exists && (info.pid > 0 || !info.wmClass.isEmpty()))

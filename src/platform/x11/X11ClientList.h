@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/x11/X11WindowInspector.h"
+#include "platform/x11/X11WindowReader.h"
 
 #include <QHash>
 #include <QList>
@@ -13,8 +13,7 @@ class X11Connection;
 // and what each listed window says about its program, read once per window.
 class X11ClientList final {
 public:
-    X11ClientList(X11Connection& connection, X11WindowInspector& inspector,
-                  xcb_atom_t clientListAtom);
+    X11ClientList(X11Connection& connection, X11WindowReader& reader, xcb_atom_t clientListAtom);
 
     // The list changed on the server; the next question reads it again.
     void markChanged() { m_changed = true; }
@@ -28,7 +27,7 @@ public:
 
 private:
     X11Connection& m_connection;
-    X11WindowInspector& m_inspector;
+    X11WindowReader& m_reader;
     xcb_atom_t m_clientListAtom;
     bool m_changed = true;
     QList<xcb_window_t> m_windows;

@@ -15,9 +15,9 @@ X11Workspace::X11Workspace(const QByteArray& displayName, QObject* parent)
         {"_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST", "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED"});
     Q_ASSERT(atoms.size() == AtomCount);
     std::copy_n(atoms.begin(), std::min<qsizetype>(atoms.size(), AtomCount), m_atoms);
-    m_inspector = std::make_unique<X11WindowInspector>(m_connection);
-    m_clients = std::make_unique<X11ClientList>(m_connection, *m_inspector, m_atoms[ClientList]);
-    m_resolver = std::make_unique<X11ApplicationResolver>(m_index, *m_inspector);
+    m_reader = std::make_unique<X11WindowReader>(m_connection);
+    m_clients = std::make_unique<X11ClientList>(m_connection, *m_reader, m_atoms[ClientList]);
+    m_resolver = std::make_unique<X11ApplicationResolver>(m_index, *m_reader);
     m_clients->onWindowGone = [this](xcb_window_t window) { m_resolver->forgetWindow(window); };
     m_compositing = std::make_unique<X11CompositingWatcher>(m_connection);
     m_windowHints = std::make_unique<X11WindowHints>(m_connection);

@@ -7,7 +7,7 @@
 #include "platform/x11/X11CompositingWatcher.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11WindowHints.h"
-#include "platform/x11/X11WindowInspector.h"
+#include "platform/x11/X11WindowReader.h"
 
 #include <memory>
 #include <xcb/xcb.h>
@@ -54,7 +54,7 @@ private:
 
     X11Connection m_connection;
     DesktopEntryIndex m_index;
-    std::unique_ptr<X11WindowInspector> m_inspector;
+    std::unique_ptr<X11WindowReader> m_reader;
     std::unique_ptr<X11ClientList> m_clients;
     std::unique_ptr<X11ApplicationResolver> m_resolver;
     std::unique_ptr<X11CompositingWatcher> m_compositing;

@@ -25,9 +25,9 @@ struct X11WindowInfo {
 // server knows the local client's PID even when the program never says it),
 // else _NET_WM_PID; WM_CLASS; the window's own icon. Requests for many
 // windows go out together and cost one round trip.
-class X11WindowInspector final {
+class X11WindowReader final {
 public:
-    explicit X11WindowInspector(X11Connection& connection);
+    explicit X11WindowReader(X11Connection& connection);
 
     QList<X11WindowInfo> inspect(const QList<xcb_window_t>& windows);
     X11WindowInfo inspect(xcb_window_t window) { return inspect(QList{window}).first(); }

@@ -1,4 +1,4 @@
-#include "platform/x11/X11WindowInspector.h"
+#include "platform/x11/X11WindowReader.h"
 
 #include "platform/x11/X11Connection.h"
 
@@ -32,7 +32,7 @@ X11WindowInfo X11WindowInfo::unknown(xcb_window_t window)
     return info;
 }
 
-X11WindowInspector::X11WindowInspector(X11Connection& connection) : m_connection(connection)
+X11WindowReader::X11WindowReader(X11Connection& connection) : m_connection(connection)
 {
     const QList<xcb_atom_t> atoms = m_connection.internAtoms({"_NET_WM_PID", "_NET_WM_ICON"});
     m_netWmPid = atoms.at(0);
@@ -53,7 +53,7 @@ X11WindowInspector::X11WindowInspector(X11Connection& connection) : m_connection
     m_connection.noteRoundTrip();
 }
 
-QList<X11WindowInfo> X11WindowInspector::inspect(const QList<xcb_window_t>& windows)
+QList<X11WindowInfo> X11WindowReader::inspect(const QList<xcb_window_t>& windows)
 {
     QList<X11WindowInfo> infos;
     if (!m_connection.isConnected()) {
@@ -106,9 +106,10 @@ QList<X11WindowInfo> X11WindowInspector::inspect(const QList<xcb_window_t>& wind
                 xcb_res_client_id_value_iterator_t it =
                     xcb_res_query_client_ids_ids_iterator(reply);
                 for (; it.rem; xcb_res_client_id_value_next(&it)) {
-                    if (it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_CLIENT_XID)
-                        clientBase = it.data->spec.client;
-                    if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+                    const auto& [id, length] = *it.data; // which id this is, and its length
+                    if (id.mask & XCB_RES_CLIENT_ID_MASK_CLIENT_XID)
+                        clientBase = id.client;
+                    if ((id.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
                         xcb_res_client_id_value_value_length(it.data) >= 1)
                         info.pid = *xcb_res_client_id_value_value(it.data); // the server knows best
                 }
@@ -127,7 +128,7 @@ QList<X11WindowInfo> X11WindowInspector::inspect(const QList<xcb_window_t>& wind
     return infos;
 }
 
-QIcon X11WindowInspector::icon(xcb_window_t window)
+QIcon X11WindowReader::icon(xcb_window_t window)
 {
     // Width, height, then width * height ARGB pixels, for each size offered.
     const QList<uint32_t> data =
