@@ -114,18 +114,3 @@ void AppRow::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(0, 0, width() - paddingX, height()),
                      Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_durationText);
 }
-
-void AppRow::enterEvent(QEnterEvent*)
-{
-    m_hover.setHovering(true);
-}
-
-void AppRow::leaveEvent(QEvent*)
-{
-    m_hover.setHovering(false);
-}
-
-void AppRow::hideEvent(QHideEvent*)
-{
-    m_hover.reset();
-}

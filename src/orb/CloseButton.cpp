@@ -42,18 +42,3 @@ void CloseButton::paintEvent(QPaintEvent*)
     const QRectF box(width() / 2.0 - glyph / 2, height() / 2.0 - glyph / 2, glyph, glyph);
     Symbols::paint(painter, symbol(), box, glyphColor());
 }
-
-void CloseButton::enterEvent(QEnterEvent*)
-{
-    m_hover.setHovering(true);
-}
-
-void CloseButton::leaveEvent(QEvent*)
-{
-    m_hover.setHovering(false);
-}
-
-void CloseButton::hideEvent(QHideEvent*)
-{
-    m_hover.reset();
-}

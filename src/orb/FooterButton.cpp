@@ -97,18 +97,3 @@ void FooterButton::paintEvent(QPaintEvent*)
     painter.drawText(textBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
                      fontMetrics().elidedText(text(), Qt::ElideRight, width()));
 }
-
-void FooterButton::enterEvent(QEnterEvent*)
-{
-    m_hover.setHovering(true);
-}
-
-void FooterButton::leaveEvent(QEvent*)
-{
-    m_hover.setHovering(false);
-}
-
-void FooterButton::hideEvent(QHideEvent*)
-{
-    m_hover.reset();
-}

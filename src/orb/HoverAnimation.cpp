@@ -2,6 +2,7 @@
 
 #include "orb/DetailStyle.h"
 
+#include <QEvent>
 #include <QWidget>
 
 HoverAnimation::HoverAnimation(int durationMs, QWidget* widget) : QObject(widget), m_widget(widget)
@@ -12,6 +13,27 @@ HoverAnimation::HoverAnimation(int durationMs, QWidget* widget) : QObject(widget
         m_progress = value.toReal();
         m_widget->update();
     });
+    widget->installEventFilter(this);
+}
+
+bool HoverAnimation::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_widget) {
+        switch (event->type()) {
+        case QEvent::Enter:
+            setHovering(true);
+            break;
+        case QEvent::Leave:
+            setHovering(false);
+            break;
+        case QEvent::Hide:
+            reset();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void HoverAnimation::setHovering(bool hovering)

@@ -6,7 +6,9 @@
 class QWidget;
 
 // Whether the pointer is over a widget, and the eased progress between rest
-// (0) and hovered (1) that the widget paints with. Each change repaints the
+// (0) and hovered (1) that the widget paints with. It follows the widget's
+// enter and leave events itself and settles at rest when the widget is hidden
+// (a hidden widget cannot be under the pointer). Each change repaints the
 // widget; nothing runs while the progress is settled.
 class HoverAnimation final : public QObject {
     Q_OBJECT
@@ -20,6 +22,9 @@ public:
     void setHovering(bool hovering);
     // Jumps to the state without animating (the widget was hidden).
     void reset(bool hovering = false);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* m_widget;
