@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QUrl>
+#include <chrono>
 #include <optional>
 
 class QWindow;
@@ -33,8 +34,17 @@ public:
     virtual void showOnAllDesktops(QWindow* window);
     virtual bool isCompositing() const { return true; }
 
+    // Empty while this desktop lets us see the active window. Otherwise a
+    // short text for the user, in the current language, saying what is
+    // missing; nothing is tracked then, rather than something wrong.
+    virtual QString limitation() const { return {}; }
+
 signals:
     // A different application became frontmost.
     void applicationActivated(const RunningApplication& application);
     void compositingChanged(bool compositing);
+    // No application is frontmost any more (the desktop was clicked, the last
+    // window closed), since this moment. A new activation may follow at once.
+    void nothingActive(std::chrono::steady_clock::time_point since);
+    void limitationChanged();
 };
