@@ -48,8 +48,11 @@ public:
 
     RunningApplication launch(const QString& bundleID, const QString& name)
     {
-        RunningApplication app{name, bundleID, fileIcons.value(installedPaths.value(bundleID)),
-                               1000 + running.size()};
+        RunningApplication app{name,
+                               bundleID,
+                               fileIcons.value(installedPaths.value(bundleID)),
+                               1000 + running.size(),
+                               {}};
         running.append(app);
         return app;
     }

@@ -66,7 +66,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     DataStore store(dir.filePath("data.db"));
     HostWorkspace workspace;
-    workspace.application = RunningApplication{"Editor", "org.example.Editor", icon(), 1};
+    workspace.application = RunningApplication{"Editor", "org.example.Editor", icon(), 1, {}};
     workspace.compositing = !app.arguments().contains("--static") && compositorRuns();
     AppTracker tracker(workspace, store);
     OrbWindowManager manager(tracker, store, workspace);

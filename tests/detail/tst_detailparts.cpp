@@ -167,7 +167,7 @@ private slots:
         DetailFixture f;
         const QIcon runningIcon = DetailFixture::solidIcon(Qt::red);
         for (int kind : running) {
-            RunningApplication app{QStringLiteral("App"), query, QIcon(), 1};
+            RunningApplication app{QStringLiteral("App"), query, QIcon(), 1, {}};
             if (kind == 1)
                 app.icon = runningIcon;
             if (kind == 2) {

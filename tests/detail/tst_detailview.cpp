@@ -62,7 +62,8 @@ private slots:
         QFETCH(QString, emptyText);
         setLanguage(locale.constData());
         const QIcon frontIcon = DetailFixture::solidIcon(Qt::red);
-        f->workspace.frontmost = RunningApplication{"Editor", "org.example.editor", frontIcon, 7};
+        f->workspace.frontmost =
+            RunningApplication{"Editor", "org.example.editor", frontIcon, 7, {}};
         f->workspace.running = {*f->workspace.frontmost};
         if (tracking)
             f->tracker.startTracking();

@@ -55,6 +55,6 @@ public:
 
     static RunningApplication app(const QString& bundleID, const QString& name, qint64 pid = 0)
     {
-        return RunningApplication{name, bundleID, QIcon(), pid};
+        return RunningApplication{name, bundleID, QIcon(), pid, {}};
     }
 };

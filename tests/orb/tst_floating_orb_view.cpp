@@ -149,7 +149,7 @@ void TestFloatingOrbView::iconOfFirstExactMatch_data()
     const QIcon red = OrbFixture::solidIcon(Qt::red);
     const QIcon blue = OrbFixture::solidIcon(Qt::blue);
     auto app = [](std::optional<QString> id, const QIcon& icon) {
-        return RunningApplication{QString("App"), id, icon, 1};
+        return RunningApplication{QString("App"), id, icon, 1, {}};
     };
     const QString id = "org.example.Editor";
     QTest::newRow("match") << QList{app(id, red)} << QColor(Qt::red);

@@ -160,7 +160,7 @@ private slots:
         rig.tracker.startTracking(); // nothing frontmost
         QVERIFY(!rig.tracker.currentSession());
         QCOMPARE(rig.tracker.currentAppName(), QString());
-        rig.workspace.activate(RunningApplication{std::nullopt, std::nullopt, QIcon(), 5});
+        rig.workspace.activate(RunningApplication{std::nullopt, std::nullopt, QIcon(), 5, {}});
         QCOMPARE(rig.tracker.currentAppName(), QStringLiteral("Unknown"));
         QCOMPARE(rig.tracker.currentBundleID(), QString());
         rig.clock.advance(2);
