@@ -1,5 +1,6 @@
 #include "app/SharedInstances.h"
 
+#include "app/PresenceWiring.h"
 #include "orb/OrbWindowManager.h"
 #include "platform/PlatformWorkspace.h"
 #include "store/DataStore.h"
@@ -21,7 +22,7 @@ DataStore& DataStore::shared()
 
 AppTracker& AppTracker::shared()
 {
-    static AppTracker tracker(sharedWorkspace(), DataStore::shared());
+    static AppTracker tracker(sharedWorkspace(), DataStore::shared(), {}, {}, &sharedPresence());
     return tracker;
 }
 

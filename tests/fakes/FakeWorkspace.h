@@ -53,6 +53,10 @@ public:
         emit applicationActivated(application);
     }
 
+    // Nothing is frontmost any more since this moment; the last application
+    // stays frontmost as far as the desktop is asked, as on X11.
+    void emptyDesktop(std::chrono::steady_clock::time_point since) { emit nothingActive(since); }
+
     static RunningApplication app(const QString& bundleID, const QString& name, qint64 pid = 0)
     {
         return RunningApplication{name, bundleID, QIcon(), pid, {}};
