@@ -111,7 +111,9 @@ void AppTracker::desktopEmptied(SteadyPoint since)
 
 void AppTracker::emptyGraceOver()
 {
-    if (!m_isTracking || !m_emptySince)
+    // A window of the same application came back within the grace: that is
+    // no activation, and the session goes on.
+    if (!m_isTracking || !m_emptySince || m_workspace.isAnythingActive())
         return;
     m_desktopEmpty = true;
     if (m_currentSession) {

@@ -71,6 +71,8 @@ struct Rig {
                 workspace.activate(next);
             } else if (name == "empty")
                 workspace.emptyDesktop(clock.at(arg));
+            else if (name == "same")
+                workspace.reactivateSame();
             else if (name == "settle")
                 QTest::qWait(arg > 0 ? int(arg) : 20);
             else if (name == "suspend") {
@@ -158,6 +160,9 @@ private slots:
         QTest::newRow("nothing active between two windows is no cut")
             << "start +10 empty:0 +0.2 switch settle:1100 +3 stop"
             << "0+10.2 10.2+3" << false;
+        QTest::newRow("nothing active, then the same application's window again")
+            << "start +10 empty:0 +0.5 same settle:1100 +3 stop"
+            << "0+13.5" << false;
         QTest::newRow("back to an empty desktop opens nothing")
             << "start +10 empty:-2 settle away:0 +10 back:0 +5 switch +2 stop"
             << "0+8 25+2" << false;

@@ -169,6 +169,11 @@ void X11Workspace::updateActiveWindow()
     emit applicationActivated(application);
 }
 
+bool X11Workspace::isAnythingActive() const
+{
+    return !m_noneSince;
+}
+
 bool X11Workspace::isFollowingFocus() const
 {
     return m_connection.isConnected() && m_wmReady;
