@@ -4,7 +4,7 @@
 #   scripts/x11-fixture.sh -- bench/presence-wakeups.sh <baseline chronvel> <chronvel> [seconds]
 # For each build and each scene, runs the program with its own data, waits
 # for it to settle, then counts over the window the voluntary context
-# switches of all its threads (each is a sleep that ended: a wake-up) and its
+# switches of its GUI thread (each is a sleep that ended: a wake-up) and its
 # user+system CPU ticks, from /proc. Scenes: "working" (the pointer moves
 # every 0.5 s, a window switch every 10 s) and "open session" (a session is
 # open, no input). Prints per-minute wake-ups and CPU seconds per minute.
@@ -16,9 +16,10 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/tests/e2e/x11-lib.sh"
 hz=$(getconf CLK_TCK)
 
-switches() { # pid: sum of voluntary switches over all threads
-    cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { s += $2 } END { print s }'
-}
+# The GUI thread, where the tick, the idle samples and the bus watches run.
+# (Summing over all threads is wrong: helper threads come and go, and their
+# counts leave with them.)
+switches() { awk '/^voluntary_ctxt_switches/ { print $2 }' /proc/"$1"/status; }
 cputicks() { awk '{ print $14 + $15 }' /proc/"$1"/stat; }
 
 x11_start_client xterm -title bench-a; WIN_A=$X11_WINDOW
