@@ -1,0 +1,64 @@
+#include "platform/gnome/GnomeApplicationResolver.h"
+
+#include "platform/x11/DesktopEntryIndex.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QIcon themedIcon(const QString& name)
+{
+    if (name.isEmpty())
+        return {};
+    if (QFileInfo(name).isAbsolute())
+        return QFileInfo::exists(name) ? QIcon(name) : QIcon();
+    return QIcon::fromTheme(name);
+}
+
+} // namespace
+
+GnomeApplicationResolver::GnomeApplicationResolver(const DesktopEntryIndex& index) : m_index(index)
+{}
+
+QString GnomeApplicationResolver::executableOf(quint32 pid)
+{
+    if (pid == 0)
+        return {};
+    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath();
+}
+
+RunningApplication GnomeApplicationResolver::application(const ShellFocusReport& report)
+{
+    RunningApplication app;
+    app.pid = report.pid;
+    const DesktopEntryIndex::Entry* entry = nullptr;
+    // The Shell names the entry by its file name; ids of windows it could
+    // not place ("window:N") name nothing installed.
+    static const QLatin1String suffix(".desktop");
+    if (report.appId.endsWith(suffix))
+        entry = m_index.find(report.appId.chopped(suffix.size()));
+    if (!entry)
+        entry = m_index.match(report.wmClass, {}, executableOf(report.pid));
+    if (entry) {
+        app.bundleID = entry->id;
+        app.name = entry->desktop.localized(QStringLiteral("Name"), DesktopEntry::messagesLocale());
+        app.icon = entryIcon(entry->path);
+        return app;
+    }
+    if (!report.wmClass.isEmpty()) {
+        app.bundleID = report.wmClass;
+        app.name = report.wmClass;
+    }
+    return app;
+}
+
+QIcon GnomeApplicationResolver::entryIcon(const QString& desktopPath)
+{
+    const auto cached = m_entryIcons.constFind(desktopPath);
+    if (cached != m_entryIcons.constEnd())
+        return *cached;
+    std::optional<DesktopEntry> desktop = DesktopEntry::load(desktopPath);
+    const QIcon icon = desktop ? themedIcon(desktop->value(QStringLiteral("Icon"))) : QIcon();
+    m_entryIcons.insert(desktopPath, icon);
+    return icon;
+}
