@@ -19,6 +19,9 @@ packages=(
     xvfb xauth openbox xdotool x11-apps x11-utils xterm xcompmgr trayer
     sqlite3 imagemagick desktop-file-utils fonts-dejavu-core fonts-wqy-microhei fonts-symbola
     clang-format-14
+    # the GNOME Shell backend: a headless Shell with Wayland clients, and
+    # node to check the extension's module form
+    gnome-shell dbus-daemon libglib2.0-bin foot nodejs
 )
 
 missing=()

@@ -20,13 +20,6 @@ QIcon themedIcon(const QString& name)
 GnomeApplicationResolver::GnomeApplicationResolver(const DesktopEntryIndex& index) : m_index(index)
 {}
 
-QString GnomeApplicationResolver::executableOf(quint32 pid)
-{
-    if (pid == 0)
-        return {};
-    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath();
-}
-
 RunningApplication GnomeApplicationResolver::application(const ShellFocusReport& report)
 {
     RunningApplication app;
@@ -37,8 +30,11 @@ RunningApplication GnomeApplicationResolver::application(const ShellFocusReport&
     static const QLatin1String suffix(".desktop");
     if (report.appId.endsWith(suffix))
         entry = m_index.find(report.appId.chopped(suffix.size()));
+    // The Shell has already tried the class and the programs it launched;
+    // guessing from the program file would only add wrong answers (every
+    // foot window, whatever its app_id, would be "foot").
     if (!entry)
-        entry = m_index.match(report.wmClass, {}, executableOf(report.pid));
+        entry = m_index.match(report.wmClass, {}, {});
     if (entry) {
         app.bundleID = entry->id;
         app.name = entry->desktop.localized(QStringLiteral("Name"), DesktopEntry::messagesLocale());

@@ -23,9 +23,6 @@ public:
     // After the entries were read again.
     void clearEntryIcons() { m_entryIcons.clear(); }
 
-    // The canonical program a process runs, or empty when it cannot be read.
-    static QString executableOf(quint32 pid);
-
 private:
     const DesktopEntryIndex& m_index;
     QHash<QString, QIcon> m_entryIcons; // desktop path -> icon, null too

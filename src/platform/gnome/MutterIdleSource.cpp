@@ -44,9 +44,9 @@ void MutterIdleSource::monitorAppeared()
 void MutterIdleSource::addWatch(const QString& method, const QVariantList& arguments,
                                 uint MutterIdleSource::*slot)
 {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(QString::fromLatin1(serviceName), QString::fromLatin1(objectPath),
-                                       QString::fromLatin1(interfaceName), method);
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(serviceName),
+                                                       QString::fromLatin1(objectPath),
+                                                       QString::fromLatin1(interfaceName), method);
     call.setArguments(arguments);
     auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this,

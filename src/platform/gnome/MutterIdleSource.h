@@ -31,7 +31,8 @@ private slots:
 
 private:
     void monitorAppeared();
-    void addWatch(const QString& method, const QVariantList& arguments, uint MutterIdleSource::*slot);
+    void addWatch(const QString& method, const QVariantList& arguments,
+                  uint MutterIdleSource::*slot);
     void removeWatch(uint id);
 
     std::chrono::milliseconds m_threshold;

@@ -18,9 +18,8 @@ QString envOr(const char* name, const QString& fallback)
 } // namespace
 
 ShellExtensionStatus::ShellExtensionStatus(QDBusConnection bus, QObject* parent)
-    : QObject(parent), m_bus(bus),
-      m_watcher(QString::fromLatin1(ShellFocusReport::busName), bus,
-                QDBusServiceWatcher::WatchForOwnerChange)
+    : QObject(parent), m_bus(bus), m_watcher(QString::fromLatin1(ShellFocusReport::busName), bus,
+                                             QDBusServiceWatcher::WatchForOwnerChange)
 {
     connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& newOwner) {
@@ -46,8 +45,9 @@ QString ShellExtensionStatus::installedMetadata()
     roots << envOr("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"))
                  .split(u':', Qt::SkipEmptyParts);
     for (const QString& root : std::as_const(roots)) {
-        const QString path = QDir(root).filePath(QStringLiteral("gnome-shell/extensions/%1/metadata.json")
-                                                     .arg(QLatin1String(ShellFocusReport::extensionUuid)));
+        const QString path =
+            QDir(root).filePath(QStringLiteral("gnome-shell/extensions/%1/metadata.json")
+                                    .arg(QLatin1String(ShellFocusReport::extensionUuid)));
         if (QFileInfo(path).isFile())
             return path;
     }
@@ -63,8 +63,8 @@ ShellExtensionStatus::State ShellExtensionStatus::state() const
 
 QString ShellExtensionStatus::limitation() const
 {
-    const QString command =
-        QStringLiteral("gnome-extensions enable %1").arg(QLatin1String(ShellFocusReport::extensionUuid));
+    const QString command = QStringLiteral("gnome-extensions enable %1")
+                                .arg(QLatin1String(ShellFocusReport::extensionUuid));
     switch (state()) {
     case State::Running:
         return {};
