@@ -20,8 +20,9 @@ public:
         auto process = std::make_unique<QProcess>();
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->setStandardOutputFile(QProcess::nullDevice());
-        process->start(QStringLiteral("foot"), {QStringLiteral("-a"), appId, QStringLiteral("-T"),
-                                                title, QStringLiteral("sleep"), QStringLiteral("600")});
+        process->start(QStringLiteral("foot"),
+                       {QStringLiteral("-a"), appId, QStringLiteral("-T"), title,
+                        QStringLiteral("sleep"), QStringLiteral("600")});
         if (!process->waitForStarted(5000))
             return 0;
         const qint64 pid = process->processId();
@@ -63,7 +64,10 @@ public:
         return QString::fromLocal8Bit(process.readAllStandardOutput());
     }
 
-    static bool available() { return !QStandardPaths::findExecutable(QStringLiteral("foot")).isEmpty(); }
+    static bool available()
+    {
+        return !QStandardPaths::findExecutable(QStringLiteral("foot")).isEmpty();
+    }
 
 private:
     static void end(QProcess& process)

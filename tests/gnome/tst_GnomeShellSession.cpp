@@ -83,7 +83,8 @@ void GnomeShellSessionTest::extensionRunsOnTheVersionsItClaims()
     QVERIFY(installed.startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
     QVERIFY2(claimedVersions(installed).contains(major), qPrintable(version));
     // The module form must never be offered to a Shell that cannot load it.
-    const QString moduleForm = QStringLiteral(CHRONVEL_SOURCE_DIR "/data/gnome-shell/module/metadata.json");
+    const QString moduleForm =
+        QStringLiteral(CHRONVEL_SOURCE_DIR "/data/gnome-shell/module/metadata.json");
     QVERIFY(!claimedVersions(moduleForm).isEmpty());
     QVERIFY(!claimedVersions(moduleForm).contains(major));
 
@@ -115,7 +116,8 @@ void GnomeShellSessionTest::switchesBetweenTwoApplicationsStoreThreeSessions()
     const qint64 foot = m_clients.startFoot(QStringLiteral("foot"), QStringLiteral("alpha"));
     QVERIFY(foot);
     QTRY_COMPARE_WITH_TIMEOUT(frontPid(workspace), foot, 10000);
-    const qint64 beta = m_clients.startFoot(QStringLiteral("chronvel-beta"), QStringLiteral("beta"));
+    const qint64 beta =
+        m_clients.startFoot(QStringLiteral("chronvel-beta"), QStringLiteral("beta"));
     QVERIFY(beta);
     QTRY_COMPARE_WITH_TIMEOUT(frontPid(workspace), beta, 10000);
     QVERIFY(keyboard.altTab());
@@ -148,9 +150,9 @@ void GnomeShellSessionTest::switchesBetweenTwoApplicationsStoreThreeSessions()
                                    "chronvel-beta|chronvel-beta|1|1\n"
                                    "foot|Foot|1|1\n"));
     // For the record: the rows as stored.
-    qInfo().noquote() << *WaylandClients::run(QStringLiteral("sqlite3"),
-                                              {QStringLiteral("-header"), path,
-                                               QStringLiteral("SELECT * FROM app_sessions")});
+    qInfo().noquote() << *WaylandClients::run(
+        QStringLiteral("sqlite3"),
+        {QStringLiteral("-header"), path, QStringLiteral("SELECT * FROM app_sessions")});
 }
 
 void GnomeShellSessionTest::disablingTheExtensionSaysHowToEnableIt()
@@ -161,24 +163,28 @@ void GnomeShellSessionTest::disablingTheExtensionSaysHowToEnableIt()
     QSignalSpy limitations(&workspace, &Workspace::limitationChanged);
     QSignalSpy nothing(&workspace, &Workspace::nothingActive);
 
-    QVERIFY(WaylandClients::run(QStringLiteral("gnome-extensions"), {QStringLiteral("disable"), uuid}));
+    QVERIFY(
+        WaylandClients::run(QStringLiteral("gnome-extensions"), {QStringLiteral("disable"), uuid}));
     QTRY_COMPARE(limitations.size(), 1);
     QVERIFY(!workspace.isExtensionRunning());
     QCOMPARE(nothing.size(), 1);
     QCOMPARE(workspace.frontmostApplication().has_value(), false);
     const QString english = workspace.limitation();
     QVERIFY2(english.contains(QStringLiteral("not enabled")), qPrintable(english));
-    QVERIFY2(english.contains(QStringLiteral("gnome-extensions enable ") + uuid), qPrintable(english));
+    QVERIFY2(english.contains(QStringLiteral("gnome-extensions enable ") + uuid),
+             qPrintable(english));
     QVERIFY2(english.contains(QStringLiteral("log out")), qPrintable(english));
     qputenv("LC_ALL", "zh_CN.UTF-8");
     const QString chinese = workspace.limitation();
     qputenv("LC_ALL", "C");
     QVERIFY2(chinese.contains(QStringLiteral("未启用")), qPrintable(chinese));
-    QVERIFY2(chinese.contains(QStringLiteral("gnome-extensions enable ") + uuid), qPrintable(chinese));
+    QVERIFY2(chinese.contains(QStringLiteral("gnome-extensions enable ") + uuid),
+             qPrintable(chinese));
     qInfo().noquote() << "limitation:" << english;
 
     // Enabled again: noticed without a restart, and the focus is asked for.
-    QVERIFY(WaylandClients::run(QStringLiteral("gnome-extensions"), {QStringLiteral("enable"), uuid}));
+    QVERIFY(
+        WaylandClients::run(QStringLiteral("gnome-extensions"), {QStringLiteral("enable"), uuid}));
     QTRY_COMPARE(limitations.size(), 2);
     QVERIFY(workspace.isExtensionRunning());
     QCOMPARE(workspace.limitation(), QString());
