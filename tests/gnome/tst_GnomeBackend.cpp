@@ -53,19 +53,41 @@ void GnomeBackendTest::resolvesTheShellsReport_data()
     QTest::addColumn<QString>("bundleID"); // "-" for none
     QTest::addColumn<QString>("name");     // "-" for none
 
-    QTest::newRow("the Shell's desktop id") << "org.example.Beta.desktop" << "beta-window" << "C"
-                                            << "org.example.Beta" << "Beta";
-    QTest::newRow("localized name") << "chronvel-alpha.desktop" << "x" << "zh_CN.UTF-8"
-                                    << "chronvel-alpha" << "阿尔法";
-    QTest::newRow("unplaced window, StartupWMClass")
-        << "window:3" << "AlphaWindow" << "C" << "chronvel-alpha" << "Alpha";
-    QTest::newRow("unplaced window, class is the id, any case")
-        << "window:4" << "ORG.EXAMPLE.BETA" << "C" << "org.example.Beta" << "Beta";
-    QTest::newRow("id of an entry that is gone") << "org.gone.App.desktop" << "AlphaWindow" << "C"
-                                                 << "chronvel-alpha" << "Alpha";
-    QTest::newRow("nothing installed: the class") << "window:5" << "foot-scratch" << "C"
-                                                  << "foot-scratch" << "foot-scratch";
-    QTest::newRow("nothing known") << "" << "" << "C" << "-" << "-";
+    QTest::newRow("the Shell's desktop id") << "org.example.Beta.desktop"
+                                            << "beta-window"
+                                            << "C"
+                                            << "org.example.Beta"
+                                            << "Beta";
+    QTest::newRow("localized name") << "chronvel-alpha.desktop"
+                                    << "x"
+                                    << "zh_CN.UTF-8"
+                                    << "chronvel-alpha"
+                                    << "阿尔法";
+    QTest::newRow("unplaced window, StartupWMClass") << "window:3"
+                                                     << "AlphaWindow"
+                                                     << "C"
+                                                     << "chronvel-alpha"
+                                                     << "Alpha";
+    QTest::newRow("unplaced window, class is the id, any case") << "window:4"
+                                                                << "ORG.EXAMPLE.BETA"
+                                                                << "C"
+                                                                << "org.example.Beta"
+                                                                << "Beta";
+    QTest::newRow("id of an entry that is gone") << "org.gone.App.desktop"
+                                                 << "AlphaWindow"
+                                                 << "C"
+                                                 << "chronvel-alpha"
+                                                 << "Alpha";
+    QTest::newRow("nothing installed: the class") << "window:5"
+                                                  << "foot-scratch"
+                                                  << "C"
+                                                  << "foot-scratch"
+                                                  << "foot-scratch";
+    QTest::newRow("nothing known") << ""
+                                   << ""
+                                   << "C"
+                                   << "-"
+                                   << "-";
 }
 
 void GnomeBackendTest::resolvesTheShellsReport()
@@ -93,19 +115,24 @@ void GnomeBackendTest::limitationSaysWhatToDo_data()
 
     const QString command = QStringLiteral("gnome-extensions enable chronvel-focus@chronvel.com");
     QTest::newRow("for this user, not enabled")
-        << "home" << "C" << ShellExtensionStatus::State::NotEnabled
+        << "home"
+        << "C" << ShellExtensionStatus::State::NotEnabled
         << QStringList{QStringLiteral("not enabled"), command, QStringLiteral("log out")};
     QTest::newRow("system-wide, not enabled")
-        << "system" << "C" << ShellExtensionStatus::State::NotEnabled
+        << "system"
+        << "C" << ShellExtensionStatus::State::NotEnabled
         << QStringList{QStringLiteral("not enabled"), command, QStringLiteral("Wayland")};
     QTest::newRow("not enabled, Chinese")
-        << "system" << "zh_CN.UTF-8" << ShellExtensionStatus::State::NotEnabled
+        << "system"
+        << "zh_CN.UTF-8" << ShellExtensionStatus::State::NotEnabled
         << QStringList{QStringLiteral("未启用"), command, QStringLiteral("重新登录")};
-    QTest::newRow("not installed") << "" << "C" << ShellExtensionStatus::State::NotInstalled
+    QTest::newRow("not installed") << ""
+                                   << "C" << ShellExtensionStatus::State::NotInstalled
                                    << QStringList{QStringLiteral("not installed")};
-    QTest::newRow("not installed, Chinese") << "" << "zh_CN.UTF-8"
-                                            << ShellExtensionStatus::State::NotInstalled
-                                            << QStringList{QStringLiteral("未安装")};
+    QTest::newRow("not installed, Chinese")
+        << ""
+        << "zh_CN.UTF-8" << ShellExtensionStatus::State::NotInstalled
+        << QStringList{QStringLiteral("未安装")};
 }
 
 void GnomeBackendTest::limitationSaysWhatToDo()
