@@ -27,7 +27,8 @@ private slots:
 private:
     static ShellFocusReport report(const char* appId, uint pid, const char* title = "t")
     {
-        return {QString::fromLatin1(appId), QStringLiteral("class"), pid, QString::fromLatin1(title)};
+        return {QString::fromLatin1(appId), QStringLiteral("class"), pid,
+                QString::fromLatin1(title)};
     }
     qint64 frontPid() const
     {
@@ -63,7 +64,8 @@ void GnomeShellWorkspaceTest::cleanupTestCase()
 void GnomeShellWorkspaceTest::init()
 {
     ++m_round;
-    m_extension = std::make_unique<FakeShellExtension>(m_address, QStringLiteral("extension%1").arg(m_round));
+    m_extension =
+        std::make_unique<FakeShellExtension>(m_address, QStringLiteral("extension%1").arg(m_round));
     m_workspace = std::make_unique<GnomeShellWorkspace>(
         QDBusConnection::connectToBus(m_address, QStringLiteral("workspace%1").arg(m_round)));
 }
