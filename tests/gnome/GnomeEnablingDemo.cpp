@@ -37,7 +37,8 @@ int capture(const QString& file)
     call << false << false << QDir(file).absolutePath();
     const QDBusMessage reply = bus.call(call, QDBus::Block, 20000);
     if (reply.type() != QDBusMessage::ReplyMessage || !reply.arguments().value(0).toBool()) {
-        std::fprintf(stderr, "the Shell took no screenshot: %s\n", qPrintable(reply.errorMessage()));
+        std::fprintf(stderr, "the Shell took no screenshot: %s\n",
+                     qPrintable(reply.errorMessage()));
         return 1;
     }
     return 0;

@@ -2,6 +2,7 @@
 // focus report names, and what the user is told while the extension does
 // not run.
 #include "platform/gnome/GnomeApplicationResolver.h"
+#include "platform/gnome/GnomeSession.h"
 #include "platform/gnome/ShellExtensionStatus.h"
 #include "platform/x11/DesktopEntryIndex.h"
 
@@ -19,6 +20,8 @@ private slots:
     void resolvesTheShellsReport();
     void limitationSaysWhatToDo_data();
     void limitationSaysWhatToDo();
+    void choosesGnomeOnlyOnWayland_data();
+    void choosesGnomeOnlyOnWayland();
 
 private:
     void write(const QString& path, const QByteArray& text);
@@ -158,6 +161,55 @@ void GnomeBackendTest::limitationSaysWhatToDo()
     // The other language's words never leak in.
     const bool chinese = locale.startsWith(QLatin1String("zh"));
     QCOMPARE(text.contains(QStringLiteral("Shell extension")), !chinese);
+}
+
+void GnomeBackendTest::choosesGnomeOnlyOnWayland_data()
+{
+    QTest::addColumn<QString>("sessionType");
+    QTest::addColumn<QString>("waylandDisplay");
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<bool>("gnome");
+
+    QTest::newRow("GNOME on Wayland") << "wayland"
+                                      << "wayland-0"
+                                      << "GNOME" << true;
+    QTest::newRow("Ubuntu's GNOME") << "wayland"
+                                    << "wayland-0"
+                                    << "ubuntu:GNOME" << true;
+    QTest::newRow("GNOME Classic") << "wayland"
+                                   << ""
+                                   << "GNOME-Classic:GNOME" << true;
+    QTest::newRow("a Wayland display, no session type") << ""
+                                                        << "wayland-1"
+                                                        << "GNOME" << true;
+    // There the window manager publishes the active window: X11 it is.
+    QTest::newRow("GNOME on X11") << "x11"
+                                  << ""
+                                  << "GNOME" << false;
+    QTest::newRow("KDE on Wayland") << "wayland"
+                                    << "wayland-0"
+                                    << "KDE" << false;
+    QTest::newRow("a desktop that only sounds like it") << "wayland"
+                                                        << "wayland-0"
+                                                        << "GNOMEish" << false;
+}
+
+void GnomeBackendTest::choosesGnomeOnlyOnWayland()
+{
+    QFETCH(QString, sessionType);
+    QFETCH(QString, waylandDisplay);
+    QFETCH(QString, desktop);
+    QFETCH(bool, gnome);
+    const auto set = [](const char* name, const QString& value) {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value.toLocal8Bit());
+    };
+    set("XDG_SESSION_TYPE", sessionType);
+    set("WAYLAND_DISPLAY", waylandDisplay);
+    set("XDG_CURRENT_DESKTOP", desktop);
+    QCOMPARE(GnomeSession::isGnomeShellWayland(), gnome);
 }
 
 QTEST_MAIN(GnomeBackendTest)
