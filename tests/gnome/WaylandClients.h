@@ -13,16 +13,17 @@ class WaylandClients final {
 public:
     ~WaylandClients() { closeAll(); }
 
-    // Starts "foot -a appId -T title sleep 600"; the pid, or 0 when it
-    // did not start.
+    // Starts "foot -a appId -T title sleep 600", telling only its errors;
+    // the pid, or 0 when it did not start.
     qint64 startFoot(const QString& appId, const QString& title)
     {
         auto process = std::make_unique<QProcess>();
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->setStandardOutputFile(QProcess::nullDevice());
         process->start(QStringLiteral("foot"),
-                       {QStringLiteral("-a"), appId, QStringLiteral("-T"), title,
-                        QStringLiteral("sleep"), QStringLiteral("600")});
+                       {QStringLiteral("--log-level=error"), QStringLiteral("-a"), appId,
+                        QStringLiteral("-T"), title, QStringLiteral("sleep"),
+                        QStringLiteral("600")});
         if (!process->waitForStarted(5000))
             return 0;
         const qint64 pid = process->processId();
