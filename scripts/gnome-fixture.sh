@@ -4,7 +4,8 @@
 # Starts two private D-Bus daemons (one stands in for the system bus, which
 # the Shell insists on reaching), then gnome-shell --headless --wayland with
 # GSettings in a key file that enables Chronvel's extension (the legacy form
-# from data/gnome-shell, installed into a private XDG_DATA_HOME). Waits until
+# from data/gnome-shell, installed into a private XDG_DATA_HOME; the module
+# form beside it as chronvel-focus-module@chronvel.com). Waits until
 # the extension's bus name appears, hides the overview the Shell opens at
 # start, exports the session's variables and runs the command. The buses
 # activate nothing, so every process of the session is one started here;
@@ -74,10 +75,17 @@ mkdir -p "$dir/run" "$dir/home" "$dir/config/glib-2.0/settings" \
 chmod 700 "$dir/run"
 cp "$source_dir/data/gnome-shell/legacy/extension.js" \
     "$source_dir/data/gnome-shell/legacy/metadata.json" "$dir/data/gnome-shell/extensions/$uuid/"
+# The module form too, under a uuid of its own: the Shell must refuse it for
+# the versions its metadata does not claim, not fail on its syntax.
+module_uuid=chronvel-focus-module@chronvel.com
+mkdir -p "$dir/data/gnome-shell/extensions/$module_uuid"
+cp "$source_dir/data/gnome-shell/module/extension.js" "$dir/data/gnome-shell/extensions/$module_uuid/"
+sed "s/\"$uuid\"/\"$module_uuid\"/" "$source_dir/data/gnome-shell/module/metadata.json" \
+    >"$dir/data/gnome-shell/extensions/$module_uuid/metadata.json"
 cat >"$dir/config/glib-2.0/settings/keyfile" <<EOF
 [org/gnome/shell]
 disable-user-extensions=false
-enabled-extensions=['$uuid']
+enabled-extensions=['$uuid', '$module_uuid']
 welcome-dialog-last-shown-version='999'
 
 [org/gnome/desktop/interface]

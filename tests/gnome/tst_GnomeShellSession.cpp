@@ -35,6 +35,17 @@ QVariant shellProperty(const QString& name)
     return reply.isValid() ? reply.value() : QVariant();
 }
 
+// What the Shell says about an extension; empty when it does not know it.
+QVariantMap extensionInfo(const QString& extension)
+{
+    QDBusMessage info = QDBusMessage::createMethodCall(
+        QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+        QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("GetExtensionInfo"));
+    info << extension;
+    const QDBusReply<QVariantMap> reply = QDBusConnection::sessionBus().call(info);
+    return reply.isValid() ? reply.value() : QVariantMap();
+}
+
 QStringList claimedVersions(const QString& metadataPath)
 {
     QFile file(metadataPath);
@@ -88,15 +99,14 @@ void GnomeShellSessionTest::extensionRunsOnTheVersionsItClaims()
     QVERIFY(!claimedVersions(moduleForm).isEmpty());
     QVERIFY(!claimedVersions(moduleForm).contains(major));
 
-    // The Shell's own account: enabled (1), no error.
-    QDBusMessage info = QDBusMessage::createMethodCall(
-        QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
-        QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("GetExtensionInfo"));
-    info << uuid;
-    const QDBusReply<QVariantMap> reply = QDBusConnection::sessionBus().call(info);
-    QVERIFY2(reply.isValid(), qPrintable(reply.error().message()));
-    QCOMPARE(reply.value().value(QStringLiteral("state")).toDouble(), 1.0);
-    QCOMPARE(reply.value().value(QStringLiteral("error")).toString(), QString());
+    // The Shell's own account: the legacy form enabled (1) without error;
+    // the module form (installed beside it by the fixture) refused as out of
+    // date (4), for its metadata, before its syntax could fail it (3).
+    const QVariantMap legacy = extensionInfo(uuid);
+    QCOMPARE(legacy.value(QStringLiteral("state")).toDouble(), 1.0);
+    QCOMPARE(legacy.value(QStringLiteral("error")).toString(), QString());
+    const QVariantMap module = extensionInfo(QStringLiteral("chronvel-focus-module@chronvel.com"));
+    QCOMPARE(module.value(QStringLiteral("state")).toDouble(), 4.0);
 }
 
 void GnomeShellSessionTest::switchesBetweenTwoApplicationsStoreThreeSessions()
