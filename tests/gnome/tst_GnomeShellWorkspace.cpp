@@ -1,5 +1,6 @@
 // How the GNOME workspace turns the extension's reports into activations,
 // against a stand-in extension on a private bus daemon.
+#include "gnome/FakeGnomeShell.h"
 #include "gnome/FakeShellExtension.h"
 #include "platform/gnome/GnomeShellWorkspace.h"
 
@@ -23,6 +24,8 @@ private slots:
     void aGapBetweenTwoWindowsIsNotNothing();
     void nothingFocusedIsToldWithItsStart();
     void disablingTheExtensionEndsTheFrontmostApplication();
+    void theShellsAccountNamesWhatIsWrong_data();
+    void theShellsAccountNamesWhatIsWrong();
 
 private:
     static ShellFocusReport report(const char* appId, uint pid, const char* title = "t")
@@ -157,6 +160,47 @@ void GnomeShellWorkspaceTest::disablingTheExtensionEndsTheFrontmostApplication()
     QCOMPARE(nothing.size(), 1);
     QCOMPARE(m_workspace->frontmostApplication().has_value(), false);
     QVERIFY(m_workspace->limitation().contains(QStringLiteral("not installed")));
+}
+
+void GnomeShellWorkspaceTest::theShellsAccountNamesWhatIsWrong_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("announced"); // by signal, or only asked for at start
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("refused, asked at start") << 4 << "" << false << "does not support this version";
+    QTest::newRow("refused, announced") << 4 << "" << true << "does not support this version";
+    QTest::newRow("failed, with the Shell's error")
+        << 3 << "SyntaxError: unexpected token" << true << "failed to start (SyntaxError";
+    // Known to the Shell though no directory we look in holds it.
+    QTest::newRow("disabled") << 2 << "" << false << "gnome-extensions enable";
+}
+
+void GnomeShellWorkspaceTest::theShellsAccountNamesWhatIsWrong()
+{
+    QFETCH(int, state);
+    QFETCH(QString, error);
+    QFETCH(bool, announced);
+    QFETCH(QString, says);
+    const QString uuid = QString::fromLatin1(ShellFocusReport::extensionUuid);
+    FakeGnomeShell shell(m_address, QStringLiteral("shell%1").arg(m_round));
+    QVERIFY(shell.start());
+    if (!announced)
+        shell.setState(uuid, state, error, false);
+    m_workspace = std::make_unique<GnomeShellWorkspace>(
+        QDBusConnection::connectToBus(m_address, QStringLiteral("workspace%1b").arg(m_round)));
+    QSignalSpy limitations(m_workspace.get(), &Workspace::limitationChanged);
+    if (announced) {
+        QTRY_VERIFY(m_workspace->limitation().contains(QStringLiteral("not installed")));
+        shell.setState(uuid, state, error);
+    }
+    QTRY_VERIFY2(m_workspace->limitation().contains(says), qPrintable(m_workspace->limitation()));
+    QCOMPARE(limitations.size(), 1);
+    // Another uuid's news changes nothing.
+    shell.setState(QStringLiteral("other@example.com"), 3, QStringLiteral("boom"));
+    QTest::qWait(100);
+    QCOMPARE(limitations.size(), 1);
 }
 
 QTEST_MAIN(GnomeShellWorkspaceTest)

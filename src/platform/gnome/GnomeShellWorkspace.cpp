@@ -17,6 +17,8 @@ GnomeShellWorkspace::GnomeShellWorkspace(QDBusConnection bus, QObject* parent)
     connect(&m_index, &DesktopEntryIndex::changed, this, [this] { m_resolver.clearEntryIcons(); });
     connect(&m_status, &ShellExtensionStatus::runningChanged, this,
             &GnomeShellWorkspace::extensionRunningChanged);
+    connect(&m_status, &ShellExtensionStatus::changed, this, &GnomeShellWorkspace::statusChanged);
+    m_lastLimitation = m_status.limitation();
     // Subscribed by name: the bus follows the name to whichever Shell owns it.
     m_bus.connect(QString::fromLatin1(ShellFocusReport::busName),
                   QString::fromLatin1(ShellFocusReport::objectPath),
@@ -40,6 +42,15 @@ void GnomeShellWorkspace::extensionRunningChanged(bool running)
         m_emptySince = steady_clock::now();
         reportNothingActive();
     }
+}
+
+void GnomeShellWorkspace::statusChanged()
+{
+    // The Shell's account often repeats what the bus name already told.
+    const QString limitation = m_status.limitation();
+    if (limitation == m_lastLimitation)
+        return;
+    m_lastLimitation = limitation;
     emit limitationChanged();
 }
 

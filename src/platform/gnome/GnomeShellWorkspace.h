@@ -39,6 +39,7 @@ private slots:
 
 private:
     void extensionRunningChanged(bool running);
+    void statusChanged();
     void askCurrentFocus();
     void apply(const ShellFocusReport& report);
     void reportNothingActive();
@@ -47,6 +48,7 @@ private:
     DesktopEntryIndex m_index;
     mutable GnomeApplicationResolver m_resolver; // caches icons, also for const lookups
     ShellExtensionStatus m_status;
+    QString m_lastLimitation;                // as last announced by limitationChanged()
     std::optional<ShellFocusReport> m_front; // absent while nothing is focused
     std::optional<RunningApplication> m_frontApplication;
     // Focus passes through "no window" between two windows: nothing active
