@@ -1,6 +1,6 @@
 #include "platform/gnome/GnomeApplicationResolver.h"
 
-#include "platform/x11/DesktopEntryIndex.h"
+#include "platform/desktop/DesktopEntryIndex.h"
 
 #include <QFileInfo>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/Workspace.h"
+#include "platform/desktop/DesktopEntryIndex.h"
 #include "platform/gnome/GnomeApplicationResolver.h"
 #include "platform/gnome/ShellExtensionStatus.h"
 #include "platform/gnome/ShellFocusReport.h"
-#include "platform/x11/DesktopEntryIndex.h"
 
 #include <QDBusConnection>
 #include <QTimer>

@@ -115,7 +115,7 @@ void GnomeShellSessionTest::switchesBetweenTwoApplicationsStoreThreeSessions()
     QVERIFY(workspace.isExtensionRunning());
     QCOMPARE(workspace.limitation(), QString());
     const QString path = m_dir.filePath(QStringLiteral("store/data.db"));
-    DataStore store(path, &workspace);
+    DataStore store(path);
     QVERIFY(store.isOpen());
     AppTracker tracker(workspace, store);
     MutterKeyboard keyboard;
@@ -202,4 +202,4 @@ void GnomeShellSessionTest::disablingTheExtensionSaysHowToEnableIt()
 }
 
 QTEST_MAIN(GnomeShellSessionTest)
-#include "tst_GnomeShellSession.moc"
+#include "tst_gnome_shell_session.moc"

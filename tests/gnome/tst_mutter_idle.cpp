@@ -59,4 +59,4 @@ void MutterIdleTest::awayAfterTheThresholdAndBackAtTheNextInput()
 }
 
 QTEST_MAIN(MutterIdleTest)
-#include "tst_MutterIdle.moc"
+#include "tst_mutter_idle.moc"

@@ -1,10 +1,10 @@
 // The GNOME backend's own decisions, without a Shell: which application a
 // focus report names, and what the user is told while the extension does
 // not run.
+#include "platform/desktop/DesktopEntryIndex.h"
 #include "platform/gnome/GnomeApplicationResolver.h"
 #include "platform/gnome/GnomeSession.h"
 #include "platform/gnome/ShellExtensionStatus.h"
-#include "platform/x11/DesktopEntryIndex.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,4 +213,4 @@ void GnomeBackendTest::choosesGnomeOnlyOnWayland()
 }
 
 QTEST_MAIN(GnomeBackendTest)
-#include "tst_GnomeBackend.moc"
+#include "tst_gnome_backend.moc"

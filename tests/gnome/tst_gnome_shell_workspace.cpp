@@ -204,4 +204,4 @@ void GnomeShellWorkspaceTest::theShellsAccountNamesWhatIsWrong()
 }
 
 QTEST_MAIN(GnomeShellWorkspaceTest)
-#include "tst_GnomeShellWorkspace.moc"
+#include "tst_gnome_shell_workspace.moc"
