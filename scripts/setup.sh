@@ -22,6 +22,9 @@ packages=(
     # input idle time and the X screen saver; private buses with fake services
     x11-xserver-utils dbus-daemon dbus-bin python3-dbus python3-gi
     clang-format-14
+    # the GNOME Shell backend: a headless Shell with Wayland clients, and
+    # node to check the extension's module form
+    gnome-shell dbus-daemon libglib2.0-bin foot nodejs
 )
 
 missing=()
