@@ -19,6 +19,9 @@ packages=(
     xvfb xauth openbox xdotool x11-apps x11-utils xterm xcompmgr trayer
     sqlite3 imagemagick desktop-file-utils fonts-dejavu-core fonts-wqy-microhei fonts-symbola
     clang-format-14
+    # Wayland: building the protocol code, and real compositors and clients for the tests
+    libwayland-dev wayland-protocols
+    sway foot weston wtype xwayland grim kwin-wayland dbus-daemon
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #include "app/SharedInstances.h"
 
+#include "app/WorkspaceChoice.h"
 #include "orb/OrbWindowManager.h"
-#include "platform/PlatformWorkspace.h"
 #include "store/DataStore.h"
 #include "tracking/AppTracker.h"
 
@@ -9,7 +9,7 @@
 
 Workspace& sharedWorkspace()
 {
-    static const std::unique_ptr<Workspace> workspace = createPlatformWorkspace();
+    static const std::unique_ptr<Workspace> workspace = chooseWorkspace();
     return *workspace;
 }
 

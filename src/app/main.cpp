@@ -2,6 +2,7 @@
 #include "app/SessionRescue.h"
 #include "app/SharedInstances.h"
 #include "app/SignalQuit.h"
+#include "app/UiPlatform.h"
 #include "orb/OrbWindowManager.h"
 #include "store/DataStore.h"
 #include "support/ProgramIcon.h"
@@ -15,6 +16,7 @@
 
 int main(int argc, char* argv[])
 {
+    chooseUiPlatform();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Chronvel"));
     // Lets the desktop match our windows to the installed entry and its icon.
