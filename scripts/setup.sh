@@ -21,7 +21,7 @@ packages=(
     clang-format-14
     # Wayland: building the protocol code, and real compositors and clients for the tests
     libwayland-dev wayland-protocols
-    sway foot weston wtype xwayland grim kwin-wayland dbus-daemon
+    sway foot weston wtype xwayland x11-xserver-utils grim kwin-wayland dbus-daemon
 )
 
 missing=()

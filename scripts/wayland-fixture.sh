@@ -90,7 +90,6 @@ mkdir -m 700 "$sway_dir"
     # Windows are switched by the test, never by a pointer that happens to be there.
     echo "focus_follows_mouse no"
 } >"$base/sway.conf"
-x_before=$(ls /tmp/.X11-unix 2>/dev/null)
 (cd "$sway_dir" && exec "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$sway_dir" \
     XDG_RUNTIME_DIR="$sway_dir" WLR_BACKENDS=headless WLR_RENDERER=pixman \
     WLR_LIBINPUT_NO_DEVICES=1 sway -c "$base/sway.conf") </dev/null >"$base/sway.log" 2>&1 &
@@ -110,12 +109,13 @@ done
 export SWAYSOCK=$sock WAYLAND_DISPLAY=$sway_dir/$display
 
 if [ -n "$xwayland" ]; then
+    # sway hands its DISPLAY to what it starts: ask a child for it. XWayland
+    # admits only its own user; the child lets ours in too.
+    swaymsg exec "xhost +si:localuser:$(id -un) >/dev/null && printenv DISPLAY >$sway_dir/display.tmp && mv $sway_dir/display.tmp $sway_dir/display" \
+        >/dev/null || fail "swaymsg exec failed"
     x_display=""
     for _ in $(seq 100); do
-        for s in $(ls /tmp/.X11-unix 2>/dev/null); do
-            grep -qx "$s" <<<"$x_before" && continue
-            [ "$(stat -c %U "/tmp/.X11-unix/$s")" = "$(id -un "$user" 2>/dev/null || id -un)" ] && x_display=:${s#X}
-        done
+        [ -s "$sway_dir/display" ] && x_display=$(head -n 1 "$sway_dir/display")
         [ -n "$x_display" ] && DISPLAY=$x_display xdpyinfo >/dev/null 2>&1 && break
         x_display=""
         sleep 0.1
