@@ -27,6 +27,7 @@ private slots:
     void initTestCase();
     void switchesBetweenTwoProgramsStoreThreeSessions();
     void aScriptLeftByACrashIsReplaced();
+    void withoutABusItSaysWhy();
 
 private:
     // Activates the program's window until the workspace reports it (the
@@ -123,6 +124,17 @@ void KdeSessionTest::aScriptLeftByACrashIsReplaced()
     QVERIFY(activate(workspace, flower));
     QVERIFY(activate(workspace, terminal));
     QVERIFY(!activated.isEmpty());
+}
+
+void KdeSessionTest::withoutABusItSaysWhy()
+{
+    const QDBusConnection none(QStringLiteral("chronvel-no-bus"));
+    QVERIFY(!none.isConnected());
+    KdeWorkspace workspace(none);
+    QVERIFY(!workspace.isFollowingFocus());
+    QCOMPARE(workspace.limitation(),
+             QStringLiteral("Cannot see the active window on this desktop"));
+    QVERIFY(!workspace.frontmostApplication());
 }
 
 QTEST_MAIN(KdeSessionTest)

@@ -68,6 +68,7 @@ void WlrSessionTest::switchesBetweenTwoProgramsStoreThreeSessions()
     QVERIFY(store.isOpen());
     AppTracker tracker(workspace, store);
     QSignalSpy activated(&workspace, &Workspace::applicationActivated);
+    QSignalSpy nothing(&workspace, &Workspace::nothingActive);
     tracker.startTracking();
     QCOMPARE(tracker.currentBundleID(), QStringLiteral("foot"));
     QCOMPARE(tracker.currentAppName(), QStringLiteral("Foot"));
@@ -88,8 +89,10 @@ void WlrSessionTest::switchesBetweenTwoProgramsStoreThreeSessions()
     QTRY_COMPARE(tracker.currentBundleID(), QStringLiteral("foot"));
     QTest::qWait(1300);
     tracker.stopTracking();
-    // One announcement per switch, none for the deactivation in between.
+    // One announcement per switch; the deactivation that comes with each is
+    // judged together with the activation, never as "nothing active".
     QCOMPARE(activated.size(), 2);
+    QCOMPARE(nothing.size(), 0);
 
     const std::optional<QString> rows = XClients::run(
         QStringLiteral("sqlite3"),
