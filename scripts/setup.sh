@@ -24,7 +24,10 @@ packages=(
     clang-format-14
     # the GNOME Shell backend: a headless Shell with Wayland clients, and
     # node to check the extension's module form
-    gnome-shell dbus-daemon libglib2.0-bin foot nodejs
+    gnome-shell libglib2.0-bin nodejs
+    # Wayland: building the protocol code, and real compositors and clients for the tests
+    libwayland-dev wayland-protocols
+    sway foot weston wtype xwayland grim kwin-wayland
 )
 
 missing=()

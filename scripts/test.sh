@@ -3,7 +3,8 @@
 # then the tests that need a real X server inside the X11 fixture (Xvfb,
 # openbox and real X clients), then those that need D-Bus services inside the
 # D-Bus fixture as well, those that need GNOME Shell inside the GNOME fixture
-# (headless Shell, foot windows), then the clang-format check.
+# (headless Shell, foot windows), the Wayland tests inside the Wayland fixture
+# (headless sway, XWayland, KWin), then the clang-format check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -26,6 +27,15 @@ fi
 gnome_tests=$(ctest --test-dir "$build_dir" -N -L gnome)
 if [ -x scripts/gnome-fixture.sh ] && grep -q "Test *#" <<<"$gnome_tests"; then
     scripts/gnome-fixture.sh -- ctest --test-dir "$build_dir" -L gnome --output-on-failure --timeout 300 || status=1
+fi
+# The Wayland tests: headless sway (and XWayland in it) and KWin, on a
+# private session bus.
+wayland_tests=$(ctest --test-dir "$build_dir" -N -L wayland)
+if [ -x scripts/wayland-fixture.sh ] && grep -q "Test *#" <<<"$wayland_tests"; then
+    scripts/wayland-fixture.sh --kwin -- ctest --test-dir "$build_dir" -L wayland -LE xwayland \
+        --output-on-failure --timeout 300 || status=1
+    scripts/wayland-fixture.sh --xwayland -- ctest --test-dir "$build_dir" -L xwayland \
+        --output-on-failure --timeout 300 || status=1
 fi
 scripts/check-format.sh || status=1
 exit $status

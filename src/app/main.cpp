@@ -2,8 +2,9 @@
 #include "app/PresenceWiring.h"
 #include "app/SessionRescue.h"
 #include "app/SignalQuit.h"
+#include "app/UiPlatform.h"
+#include "app/WorkspaceChoice.h"
 #include "orb/OrbWindowManager.h"
-#include "platform/PlatformWorkspace.h"
 #include "platform/PresenceMonitor.h"
 #include "platform/presence/PresenceSettings.h"
 #include "store/DataStore.h"
@@ -27,6 +28,8 @@
 //   installs stores the open session from plain data.
 int main(int argc, char* argv[])
 {
+    chooseUiPlatform();
+    chooseUiPlatform(); // before QApplication exists
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Chronvel"));
     // Lets the desktop match our windows to the installed entry and its icon.
@@ -53,7 +56,7 @@ int main(int argc, char* argv[])
     }
 
     // The long-lived objects, in launch order; each gets what it needs.
-    const std::unique_ptr<Workspace> workspace = createPlatformWorkspace();
+    const std::unique_ptr<Workspace> workspace = chooseWorkspace();
     DataStore store(databasePath);
     const std::unique_ptr<PresenceMonitor> presence =
         createPresenceMonitor(PresenceSettings(PresenceSettings::defaultPath()));
