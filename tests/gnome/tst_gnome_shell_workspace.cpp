@@ -118,14 +118,19 @@ void GnomeShellWorkspaceTest::aGapBetweenTwoWindowsIsNotNothing()
     QSignalSpy nothing(m_workspace.get(), &Workspace::nothingActive);
     m_extension->focus(report("org.example.A.desktop", 10));
     QTRY_COMPARE(activations.size(), 1);
+    // Nothing is told at once; the same application right after it is the
+    // same session, another one an activation.
     m_extension->focus({});
-    m_extension->focus(report("org.example.A.desktop", 10));
+    QTRY_COMPARE(nothing.size(), 1);
+    QVERIFY(!m_workspace->isAnythingActive());
+    m_extension->focus(report("org.example.A.desktop", 10, "another window"));
+    QTRY_VERIFY(m_workspace->isAnythingActive());
+    QCOMPARE(frontPid(), 10);
     m_extension->focus({});
     m_extension->focus(report("org.example.B.desktop", 20));
     QTRY_COMPARE(activations.size(), 2);
-    QTest::qWait(400);
-    QCOMPARE(nothing.size(), 0);
-    QCOMPARE(activations.size(), 2);
+    QCOMPARE(nothing.size(), 2);
+    QCOMPARE(activations.at(1).at(0).value<RunningApplication>().pid, 20);
 }
 
 void GnomeShellWorkspaceTest::nothingFocusedIsToldWithItsStart()
@@ -138,14 +143,18 @@ void GnomeShellWorkspaceTest::nothingFocusedIsToldWithItsStart()
     const steady_clock::time_point before = steady_clock::now();
     m_extension->focus({});
     QTRY_COMPARE(nothing.size(), 1);
-    const auto since = nothing.at(0).at(0).value<steady_clock::time_point>();
-    // When the focus went, not when the wait for a next window ended.
-    QVERIFY(since >= before);
-    QVERIFY(steady_clock::now() - since >= 100ms);
+    QVERIFY(nothing.at(0).at(0).value<steady_clock::time_point>() >= before);
     QCOMPARE(m_workspace->frontmostApplication().has_value(), false);
-    // The same application again is a new activation.
+    QCOMPARE(m_workspace->runningApplications().size(), 0);
+    // A second empty report is the same gap.
+    m_extension->focus({});
+    // After a long gap the tracker has ended the session: the same
+    // application again is a new activation.
+    QTest::qWait(1100);
     m_extension->focus(report("org.example.A.desktop", 10));
     QTRY_COMPARE(activations.size(), 2);
+    QCOMPARE(nothing.size(), 1);
+    QVERIFY(m_workspace->isAnythingActive());
 }
 
 void GnomeShellWorkspaceTest::disablingTheExtensionEndsTheFrontmostApplication()

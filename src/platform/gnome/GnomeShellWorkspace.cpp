@@ -8,12 +8,18 @@
 
 using std::chrono::steady_clock;
 
+namespace {
+
+// A gap without focus shorter than this is the step between two windows;
+// after a longer one the tracker has ended its session, and the same
+// application coming back is an activation again.
+constexpr std::chrono::milliseconds emptyGrace{1000};
+
+} // namespace
+
 GnomeShellWorkspace::GnomeShellWorkspace(QDBusConnection bus, QObject* parent)
     : Workspace(parent), m_bus(bus), m_resolver(m_index), m_status(bus)
 {
-    m_emptyGrace.setSingleShot(true);
-    m_emptyGrace.setInterval(150);
-    connect(&m_emptyGrace, &QTimer::timeout, this, &GnomeShellWorkspace::reportNothingActive);
     connect(&m_index, &DesktopEntryIndex::changed, this, [this] { m_resolver.clearEntryIcons(); });
     connect(&m_status, &ShellExtensionStatus::runningChanged, this,
             &GnomeShellWorkspace::extensionRunningChanged);
@@ -38,9 +44,7 @@ void GnomeShellWorkspace::extensionRunningChanged(bool running)
     } else {
         // Without the extension the focus is unknown; saying "nothing" is
         // better than keeping the last application in front for ever.
-        m_emptyGrace.stop();
-        m_emptySince = steady_clock::now();
-        reportNothingActive();
+        reportNothingActive(steady_clock::now());
     }
 }
 
@@ -85,14 +89,12 @@ void GnomeShellWorkspace::apply(const ShellFocusReport& report)
 {
     const steady_clock::time_point now = steady_clock::now();
     if (report.isEmpty()) {
-        if (m_front && !m_emptyGrace.isActive()) {
-            m_emptySince = now;
-            m_emptyGrace.start();
-        }
+        reportNothingActive(now);
         return;
     }
-    m_emptyGrace.stop();
-    if (m_front && m_front->sameApplication(report)) {
+    const bool longGap = m_emptySince && now - *m_emptySince >= emptyGrace;
+    m_emptySince.reset();
+    if (m_front && m_front->sameApplication(report) && !longGap) {
         m_front = report;
         return;
     }
@@ -103,25 +105,28 @@ void GnomeShellWorkspace::apply(const ShellFocusReport& report)
     emit applicationActivated(application);
 }
 
-void GnomeShellWorkspace::reportNothingActive()
+void GnomeShellWorkspace::reportNothingActive(steady_clock::time_point since)
 {
-    if (!m_front)
+    // Told at once; the tracker decides by how long it lasts.
+    if (!m_front || m_emptySince)
         return;
-    m_front.reset();
-    m_frontApplication.reset();
-    emit nothingActive(m_emptySince);
+    m_emptySince = since;
+    emit nothingActive(since);
 }
 
 std::optional<RunningApplication> GnomeShellWorkspace::frontmostApplication() const
 {
+    if (m_emptySince)
+        return std::nullopt;
     return m_frontApplication;
 }
 
 QList<RunningApplication> GnomeShellWorkspace::runningApplications() const
 {
-    if (!m_frontApplication)
+    const std::optional<RunningApplication> front = frontmostApplication();
+    if (!front)
         return {};
-    return {*m_frontApplication};
+    return {*front};
 }
 
 std::optional<QString> GnomeShellWorkspace::applicationPath(const QString& bundleID) const

@@ -7,7 +7,7 @@
 #include "platform/gnome/ShellFocusReport.h"
 
 #include <QDBusConnection>
-#include <QTimer>
+#include <chrono>
 
 // The workspace of a GNOME Shell Wayland session. The Shell tells no client
 // which window is active, so Chronvel's own Shell extension reports every
@@ -30,6 +30,7 @@ public:
     QIcon iconForFile(const QString& path) const override;
     bool openURL(const QUrl& url) override;
     QString limitation() const override { return m_status.limitation(); }
+    bool isAnythingActive() const override { return !m_emptySince; }
 
     bool isExtensionRunning() const { return m_status.isRunning(); }
     const DesktopEntryIndex& desktopEntries() const { return m_index; }
@@ -42,17 +43,16 @@ private:
     void statusChanged();
     void askCurrentFocus();
     void apply(const ShellFocusReport& report);
-    void reportNothingActive();
+    void reportNothingActive(std::chrono::steady_clock::time_point since);
 
     QDBusConnection m_bus;
     DesktopEntryIndex m_index;
     mutable GnomeApplicationResolver m_resolver; // caches icons, also for const lookups
     ShellExtensionStatus m_status;
-    QString m_lastLimitation;                // as last announced by limitationChanged()
-    std::optional<ShellFocusReport> m_front; // absent while nothing is focused
+    QString m_lastLimitation; // as last announced by limitationChanged()
+    // The last focused window, kept through a gap without focus: a window
+    // of the same application right after it is no activation.
+    std::optional<ShellFocusReport> m_front;
     std::optional<RunningApplication> m_frontApplication;
-    // Focus passes through "no window" between two windows: nothing active
-    // is told only when no window follows within a moment.
-    QTimer m_emptyGrace;
-    std::chrono::steady_clock::time_point m_emptySince;
+    std::optional<std::chrono::steady_clock::time_point> m_emptySince; // no window has the focus
 };
