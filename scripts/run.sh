@@ -13,4 +13,10 @@ if [ -z "${DISPLAY:-}" ]; then
     sleep 1
     openbox >/dev/null 2>&1 &
 fi
-exec "$build_dir/src/app/chronvel"
+# The dashboard beside the tracker, on a free port above 1023 when this build
+# has no capability to bind 1012.
+dashboard_port=${CHRONVEL_DASHBOARD_PORT:-1012}
+"$build_dir/src/dashboard/chronvel-dashboard" --port "$dashboard_port" &
+dashboard_pid=$!
+trap 'kill $dashboard_pid 2>/dev/null' EXIT
+"$build_dir/src/app/chronvel"

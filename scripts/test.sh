@@ -15,5 +15,7 @@ x11_tests=$(ctest --test-dir "$build_dir" -N -L x11)
 if [ -x scripts/x11-fixture.sh ] && grep -q "Test *#" <<<"$x11_tests"; then
     scripts/x11-fixture.sh -- ctest --test-dir "$build_dir" -L x11 --output-on-failure --timeout 300 || status=1
 fi
+# The dashboard's real executable and a real browser; no display needed.
+(cd "$build_dir" && ctest -L dashboard --output-on-failure --timeout 300) || status=1
 scripts/check-format.sh || status=1
 exit $status

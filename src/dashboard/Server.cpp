@@ -10,6 +10,7 @@
 #include "dashboard/Usage.h"
 #include "dashboard/Views.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 using httplib::Request;
@@ -95,6 +96,12 @@ void Server::install()
         return new BoundedPool(std::size_t(m_limits.workers),
                                std::size_t(m_limits.queuedConnections));
     };
+    // The library's default adds SO_REUSEPORT, which would let a second copy
+    // share the port silently; only SO_REUSEADDR is wanted.
+    m_http->set_socket_options([](int socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     m_http->set_read_timeout(m_limits.readTimeoutSeconds);
     m_http->set_write_timeout(m_limits.writeTimeoutSeconds);
     m_http->set_keep_alive_timeout(m_limits.keepAliveSeconds);
