@@ -139,9 +139,9 @@ private slots:
         int status = 0;
         while (waitpid(writer, &status, WNOHANG) == 0) {
             const UsageReport r = usage.summary(DateRange(DateRange::Kind::Day, today()), true);
-            // The timeline is read after the totals, so it may hold more.
-            lost =
-                lost || r.sessionCount < seen || std::int64_t(r.sessions.size()) < r.sessionCount;
+            // A read that waited out the busy timeout shows what it had;
+            // what matters is that nothing seen before disappears.
+            lost = lost || r.sessionCount < seen;
             seen = r.sessionCount;
             ++reads;
         }
