@@ -19,8 +19,8 @@ packages=(
     xvfb xauth openbox xdotool x11-apps x11-utils xterm xcompmgr trayer
     sqlite3 imagemagick desktop-file-utils fonts-dejavu-core fonts-wqy-microhei fonts-symbola
     clang-format-14
-    # the dashboard: HTTP server, capability handling, and its browser test
-    libcpp-httplib-dev libcap-dev libcap2-bin curl chromium
+    # the dashboard: HTTP server, capability handling, its executable test
+    libcpp-httplib-dev libcap-dev libcap2-bin curl
 )
 
 missing=()
@@ -34,13 +34,6 @@ if ((${#missing[@]})); then
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-
-# The browser test drives Debian's chromium with playwright-core, pinned in
-# tests/browser/package-lock.json.
-if ! command -v npm >/dev/null; then
-    DEBIAN_FRONTEND=noninteractive $([ "$(id -u)" -ne 0 ] && echo sudo) apt-get install -y -qq --no-install-recommends nodejs npm
-fi
-(cd tests/browser && npm ci --no-audit --no-fund --silent)
 
 build_dir=${CHRONVEL_BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -G Ninja -DCHRONVEL_WERROR=ON -DCMAKE_INSTALL_PREFIX=/usr "$@" >/dev/null
