@@ -5,8 +5,8 @@
 // server once at start; --static tells the orb there is none, so it tracks
 // and shows its clock but draws no ring: the reference for what the ring
 // costs.
+#include "FakeWorkspace.h"
 #include "orb/OrbWindowManager.h"
-#include "platform/Workspace.h"
 #include "store/DataStore.h"
 #include "tracking/AppTracker.h"
 
@@ -16,19 +16,6 @@
 #include <xcb/xcb.h>
 
 namespace {
-
-class HostWorkspace final : public Workspace {
-public:
-    RunningApplication application;
-    bool compositing = false;
-
-    std::optional<RunningApplication> frontmostApplication() const override { return application; }
-    QList<RunningApplication> runningApplications() const override { return {application}; }
-    std::optional<QString> applicationPath(const QString&) const override { return {}; }
-    QIcon iconForFile(const QString&) const override { return {}; }
-    bool openURL(const QUrl&) override { return false; }
-    bool isCompositing() const override { return compositing; }
-};
 
 bool compositorRuns()
 {
@@ -65,8 +52,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     DataStore store(dir.filePath("data.db"));
-    HostWorkspace workspace;
-    workspace.application = RunningApplication{"Editor", "org.example.Editor", icon(), 1, {}};
+    FakeWorkspace workspace;
+    RunningApplication editor = FakeWorkspace::app("org.example.Editor", "Editor", 1);
+    editor.icon = icon();
+    workspace.frontmost = editor;
+    workspace.running = {editor};
     workspace.compositing = !app.arguments().contains("--static") && compositorRuns();
     AppTracker tracker(workspace, store);
     OrbWindowManager manager(tracker, store, workspace);

@@ -28,7 +28,7 @@ void buildMenu(benchmark::State& state)
         workspace.installedPaths.insert(id, "/apps/" + id + ".desktop");
         workspace.fileIcons.insert("/apps/" + id + ".desktop", QIcon(icon));
     }
-    DataStore store(path, &workspace);
+    DataStore store(path);
     AppTracker tracker(workspace, store);
     MenuBarController controller(tracker, store, workspace);
     controller.setup();

@@ -7,9 +7,9 @@
 // --seconds runs that long and prints the process CPU time used as a share of
 // one core; --shot renders the window into FILE once it is laid out and exits.
 
-#include "DemoWorkspace.h"
-#include "orb/AppRow.h"
-#include "orb/OrbDetailView.h"
+#include "DemoApps.h"
+#include "detail/AppRow.h"
+#include "detail/OrbDetailView.h"
 #include "store/DataStore.h"
 #include "tracking/AppTracker.h"
 
@@ -62,8 +62,8 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir dir;
-    DemoWorkspace workspace;
-    DataStore store(dir.filePath(QStringLiteral("data.db")), &workspace);
+    FakeWorkspace workspace;
+    DataStore store(dir.filePath(QStringLiteral("data.db")));
     const int rows = parser.value("rows").toInt();
     const TimePoint day = StoredTime::startOfDay(std::chrono::system_clock::now());
     for (int i = 0; i < rows; ++i) {
@@ -71,9 +71,9 @@ int main(int argc, char** argv)
             QString::fromUtf8(names[i % std::size(names)]) +
             (i >= int(std::size(names)) ? QStringLiteral(" %1").arg(i) : QString());
         const QString id = QStringLiteral("org.example.app%1").arg(i);
-        workspace.install(id, name, i * 47);
+        DemoApps::install(workspace, id, name, i * 47);
         if (i % 3 == 0)
-            workspace.launch(id, name);
+            DemoApps::launch(workspace, id, name);
         AppSession session{std::nullopt, id,
                            name,         day + std::chrono::minutes(i),
                            std::nullopt, 9000.0 / (i + 1) + 7 * i};
@@ -83,8 +83,9 @@ int main(int argc, char** argv)
     const QString currentName = parser.isSet("long-name")
                                     ? QStringLiteral("LibreOffice Writer — Quarterly Report Draft")
                                     : QStringLiteral("Terminal");
-    workspace.install(QStringLiteral("org.example.current"), currentName, 200);
-    workspace.frontmost = workspace.launch(QStringLiteral("org.example.current"), currentName);
+    DemoApps::install(workspace, QStringLiteral("org.example.current"), currentName, 200);
+    workspace.frontmost =
+        DemoApps::launch(workspace, QStringLiteral("org.example.current"), currentName);
 
     AppTracker tracker(workspace, store);
     if (!parser.isSet("paused"))

@@ -6,8 +6,8 @@
 // reused by later runs: about 1500 sessions a day from about 60 applications
 // of skewed popularity, 1 s to 1 h each; today holds 1500 sessions of 50.
 
-#include "DemoWorkspace.h"
-#include "orb/OrbDetailView.h"
+#include "DemoApps.h"
+#include "detail/OrbDetailView.h"
 #include "store/DataStore.h"
 #include "store/Schema.h"
 #include "tracking/AppTracker.h"
@@ -106,18 +106,18 @@ QString historyFile(qint64 rows)
 }
 
 struct Panel {
-    DemoWorkspace workspace;
+    FakeWorkspace workspace;
     DataStore store;
     AppTracker tracker;
     OrbDetailView view;
 
     explicit Panel(const QString& path)
-        : store(path, &workspace), tracker(workspace, store), view(tracker, store, workspace)
+        : store(path), tracker(workspace, store), view(tracker, store, workspace)
     {
         for (int app = 0; app < historyApps; ++app) {
-            workspace.install(bundleID(app), appName(app), app * 37);
+            DemoApps::install(workspace, bundleID(app), appName(app), app * 37);
             if (app % 4 == 0) // some running, the rest only installed
-                workspace.launch(bundleID(app), appName(app));
+                DemoApps::launch(workspace, bundleID(app), appName(app));
         }
         workspace.frontmost = workspace.running.first();
         tracker.startTracking();

@@ -1,17 +1,15 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and starts Chronvel on the current display.
-# Without a display it starts its own (Xvfb with openbox) so the program can
-# be seen with a VNC-less screenshot: `import -window root shot.png`.
+# Without a display (and without a Wayland session) it runs inside the X11
+# fixture: a private Xvfb with openbox, both stopped with Chronvel, so nothing
+# is left behind. A screenshot from another shell: DISPLAY=<shown> import -window root shot.png
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 build_dir=${CHRONVEL_BUILD_DIR:-build}
-if [ -z "${DISPLAY:-}" ]; then
-    echo "No DISPLAY: starting a virtual one (Xvfb :77 with openbox)."
-    Xvfb :77 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-    export DISPLAY=:77
-    sleep 1
-    openbox >/dev/null 2>&1 &
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display: starting a virtual one (Xvfb with openbox) for Chronvel."
+    exec scripts/x11-fixture.sh -- sh -c 'echo "DISPLAY=$DISPLAY"; exec "$0"' "$build_dir/src/app/chronvel"
 fi
 # The dashboard beside the tracker, on a free port above 1023 when this build
 # has no capability to bind 1012.

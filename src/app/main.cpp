@@ -1,8 +1,8 @@
 #include "app/AppDelegate.h"
 #include "app/SessionRescue.h"
-#include "app/SharedInstances.h"
 #include "app/SignalQuit.h"
 #include "orb/OrbWindowManager.h"
+#include "platform/PlatformWorkspace.h"
 #include "store/DataStore.h"
 #include "support/ProgramIcon.h"
 #include "tracking/AppTracker.h"
@@ -13,6 +13,15 @@
 #include <QLockFile>
 #include <cstdio>
 
+// How the program stops. Every path stores the open session:
+// - Quit (the menu's item, the detail panel's button) and SIGTERM, SIGINT,
+//   SIGHUP (SignalQuit) end the event loop; aboutToQuit runs the delegate's
+//   termination sequence (stop tracking, close the orb windows), then the
+//   objects below are destroyed in reverse order while the GUI still exists.
+// - The X server going away: Qt calls exit() from inside the event loop. No
+//   destructor of the objects below runs (they live on main's stack, so none
+//   of them touches a GUI that is gone); the exit hook that SessionRescue
+//   installs stores the open session from plain data.
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
@@ -40,12 +49,17 @@ int main(int argc, char* argv[])
                      qPrintable(directory));
     }
 
+    // The long-lived objects, in launch order; each gets what it needs.
+    const std::unique_ptr<Workspace> workspace = createPlatformWorkspace();
+    DataStore store(databasePath);
+    AppTracker tracker(*workspace, store);
+    OrbWindowManager orbWindows(tracker, store, *workspace);
+
     SignalQuit signalQuit;
-    AppDelegate delegate(AppTracker::shared(), DataStore::shared(), sharedWorkspace(),
-                         OrbWindowManager::shared());
+    AppDelegate delegate(tracker, store, *workspace, orbWindows);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
-    SessionRescue rescue(AppTracker::shared(), databasePath);
+    SessionRescue rescue(tracker, databasePath);
     delegate.applicationDidFinishLaunching();
     return app.exec();
 }

@@ -138,8 +138,8 @@ void MenuBarController::buildMenu()
             QAction* row =
                 menu->addAction(QStringLiteral("  ") + entry.appName + QStringLiteral("   ") +
                                 TimeFormatter::compact(entry.totalDuration));
-            if (!entry.icon.isNull())
-                row->setIcon(rowIcon(entry.icon));
+            if (const QIcon icon = m_workspace.installedIcon(entry.bundleID); !icon.isNull())
+                row->setIcon(rowIcon(icon));
             row->setEnabled(false);
         }
         menu->addSeparator();

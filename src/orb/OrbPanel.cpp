@@ -1,7 +1,7 @@
 #include "orb/OrbPanel.h"
 
-#include "orb/FloatingWindow.h"
-#include "orb/StickyWindow.h"
+#include "floating/FloatingWindow.h"
+#include "floating/StickyWindow.h"
 #include "platform/Workspace.h"
 
 #include <QMouseEvent>

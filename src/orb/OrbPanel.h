@@ -1,7 +1,7 @@
 #pragma once
 
+#include "floating/WindowDrag.h"
 #include "orb/FloatingOrbView.h"
-#include "orb/WindowDrag.h"
 
 #include <QWidget>
 #include <optional>

@@ -1,9 +1,9 @@
 #include "orb/OrbWindowManager.h"
 
-#include "orb/OrbDetailPanel.h"
-#include "orb/OrbDetailView.h"
+#include "detail/OrbDetailPanel.h"
+#include "detail/OrbDetailView.h"
+#include "floating/OrbPlacement.h"
 #include "orb/OrbPanel.h"
-#include "orb/OrbPlacement.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

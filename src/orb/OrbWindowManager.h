@@ -28,9 +28,6 @@ public:
                      ScreenArea screenArea = {}, QObject* parent = nullptr);
     ~OrbWindowManager() override;
 
-    // The program's manager, on the shared tracker, store and workspace.
-    static OrbWindowManager& shared();
-
     // The screens as the windowing system reports them.
     static std::optional<QRect> availableArea(std::optional<QPoint> point);
 

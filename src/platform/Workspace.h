@@ -29,6 +29,14 @@ public:
     virtual QIcon iconForFile(const QString& path) const = 0;
     virtual bool openURL(const QUrl& url) = 0;
 
+    // The icon of the application with this identity: the first running
+    // application with it, when that one has an icon; else the installed
+    // application's icon; else a null icon. The empty identity has none.
+    QIcon applicationIcon(const QString& bundleID) const;
+    // The installed application's icon alone: null for the empty identity
+    // (without asking the backend) and for one that is not installed.
+    QIcon installedIcon(const QString& bundleID) const;
+
     // Window-system services for our own floating windows. The defaults suit a
     // platform that needs nothing extra.
     virtual void showOnAllDesktops(QWindow* window);

@@ -21,8 +21,7 @@ const char* const DataStore::todayQuery =
     "    GROUP BY bundleID\n"
     "    ORDER BY totalDuration DESC";
 
-DataStore::DataStore(QString path, const Workspace* workspace, Clock clock)
-    : m_path(std::move(path)), m_workspace(workspace), m_clock(std::move(clock))
+DataStore::DataStore(QString path, Clock clock) : m_path(std::move(path)), m_clock(std::move(clock))
 {
     if (!m_clock)
         m_clock = [] { return std::chrono::system_clock::now(); };
@@ -148,8 +147,7 @@ QList<AppUsageSummary> DataStore::todayUsage() const
             total.typeId() == QMetaType::Double || total.typeId() == QMetaType::LongLong
                 ? total.toDouble()
                 : 0.0;
-        usage.append(AppUsageSummary(bundleID, appName, totalDuration,
-                                     AppUsageSummary::resolveIcon(bundleID, m_workspace)));
+        usage.append(AppUsageSummary(bundleID, appName, totalDuration));
     }
     return usage;
 }

@@ -12,7 +12,6 @@
 namespace SQLite {
 class Database;
 }
-class Workspace;
 
 // The usage database: stores finished sessions and answers today's totals per
 // application. Neither operation reports a failure: a session that cannot be
@@ -23,15 +22,12 @@ public:
     using Clock = std::function<TimePoint()>;
 
     // Opens (creating it and its directory when missing) the file at path and
-    // brings its schema up to date. Icons of today's entries come from the
-    // workspace, when one is given.
-    explicit DataStore(QString path, const Workspace* workspace = nullptr, Clock clock = {});
+    // brings its schema up to date.
+    explicit DataStore(QString path, Clock clock = {});
     ~DataStore();
     DataStore(const DataStore&) = delete;
     DataStore& operator=(const DataStore&) = delete;
 
-    // The program's store, on defaultPath(); created on first use.
-    static DataStore& shared();
     // "Chronvel/data.db" under the user's data directory; stops the program
     // when there is no such directory.
     static QString defaultPath();
@@ -51,7 +47,6 @@ private:
     void migrate();
 
     QString m_path;
-    const Workspace* m_workspace;
     Clock m_clock;
     std::unique_ptr<SQLite::Database> m_db;
 };

@@ -13,7 +13,7 @@ std::string_view nonEmptyEnv(const char* name)
 
 } // namespace
 
-bool L10n::isChinese()
+std::string L10n::messagesLocale()
 {
     std::string_view locale;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -22,16 +22,18 @@ bool L10n::isChinese()
             break;
     }
     if (locale.empty() || locale == "C" || locale.starts_with("C.") || locale == "POSIX")
-        return false;
+        return {};
 
     // LANGUAGE is a priority list ("zh_CN:en"); gettext honours it only when
     // the locale itself is not C.
     std::string_view language = nonEmptyEnv("LANGUAGE");
-    if (!language.empty()) {
-        language = language.substr(0, language.find(':'));
-        if (!language.empty())
-            locale = language;
-    }
-    const std::string_view code = locale.substr(0, locale.find_first_of("_.@-"));
+    language = language.substr(0, language.find(':'));
+    return std::string(language.empty() ? locale : language);
+}
+
+bool L10n::isChinese()
+{
+    const std::string locale = messagesLocale();
+    const std::string_view code = std::string_view(locale).substr(0, locale.find_first_of("_.@-"));
     return code.starts_with("zh");
 }

@@ -19,12 +19,15 @@ AppTracker::AppTracker(Workspace& workspace, DataStore& store, Clock clock, QObj
 {
     if (!m_clock)
         m_clock = [] { return std::chrono::system_clock::now(); };
+    m_tickTimer.setInterval(1000);
+    // The refresh is queued, as the tick's work always is; a refresh queued
+    // just before a stop finds no open session and changes nothing.
+    connect(&m_tickTimer, &QTimer::timeout, this, [this] {
+        QMetaObject::invokeMethod(this, &AppTracker::refreshDuration, Qt::QueuedConnection);
+    });
 }
 
-AppTracker::~AppTracker()
-{
-    delete m_tickTimer;
-}
+AppTracker::~AppTracker() = default;
 
 void AppTracker::startTracking()
 {
@@ -45,8 +48,7 @@ void AppTracker::stopTracking()
         return;
     setTracking(false);
     flushCurrentSession();
-    delete m_tickTimer;
-    m_tickTimer = nullptr;
+    m_tickTimer.stop();
     disconnect(m_activation);
     setCurrentAppName(QString());
     setCurrentBundleID(QString());
@@ -92,14 +94,7 @@ void AppTracker::flushCurrentSession()
 
 void AppTracker::startTick()
 {
-    m_tickTimer = new QTimer;
-    m_tickTimer->setInterval(1000);
-    // The refresh is queued, as the tick's work always is; a refresh queued
-    // just before a stop finds no open session and changes nothing.
-    connect(m_tickTimer, &QTimer::timeout, this, [this] {
-        QMetaObject::invokeMethod(this, &AppTracker::refreshDuration, Qt::QueuedConnection);
-    });
-    m_tickTimer->start();
+    m_tickTimer.start();
 }
 
 void AppTracker::refreshDuration()

@@ -24,9 +24,6 @@ public:
     AppTracker(Workspace& workspace, DataStore& store, Clock clock = {}, QObject* parent = nullptr);
     ~AppTracker() override;
 
-    // The program's tracker, on the platform workspace and the shared store.
-    static AppTracker& shared();
-
     void startTracking();
     void stopTracking();
 
@@ -70,6 +67,6 @@ private:
 
     std::optional<AppSession> m_currentSession;
     std::optional<TimePoint> m_sessionStartTime;
-    QTimer* m_tickTimer = nullptr;
+    QTimer m_tickTimer; // running while tracking is on
     QMetaObject::Connection m_activation;
 };

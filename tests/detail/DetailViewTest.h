@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DetailFixture.h"
-#include "orb/OrbDetailView.h"
-#include "orb/TextLine.h"
+#include "detail/OrbDetailView.h"
+#include "detail/TextLine.h"
 
 #include <QApplication>
 #include <memory>

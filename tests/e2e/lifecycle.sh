@@ -60,7 +60,8 @@ check_stop() {
     local want_first want_last
     want_first=$(awk -v a="$t1" -v b="$t2" 'BEGIN { print b - a }')
     want_last=$(awk -v a="$t2" -v b="$t3" 'BEGIN { print b - a }')
-    if [ "$n" -ge 2 ] && close_to "$d_first" "$want_first" && close_to "$d_last" "$want_last"; then
+    if [ "$status" -eq 0 ] && [ "$n" -ge 2 ] && close_to "$d_first" "$want_first" &&
+        close_to "$d_last" "$want_last"; then
         pass "$how: stored $n sessions, last two ${d_first}s and ${d_last}s (expected ${want_first}s and ${want_last}s), exit $status"
     else
         fail "$how: rows were [$got], expected the last two near ${want_first}s and ${want_last}s (exit $status)"
@@ -101,13 +102,16 @@ sleep 2
 t2=$(now)
 kill -TERM "$X11_SERVER_PID"
 wait "$CHRONVEL_PID"
+status=$?
 got=$(rows)
 d=$(echo "$got" | tail -n 1 | cut -d'|' -f2)
 want=$(awk -v a="$t1" -v b="$t2" 'BEGIN { print b - a }')
-if [ -n "$d" ] && close_to "$d" "$want"; then
-    pass "X server loss: stored ${d}s (expected about ${want}s)"
+# The toolkit ends the program with an ordinary exit status; a status of
+# 128 or more is a death by signal (a crash while tearing down).
+if [ "$status" -lt 128 ] && [ -n "$d" ] && close_to "$d" "$want"; then
+    pass "X server loss: stored ${d}s (expected about ${want}s), exit $status"
 else
-    fail "X server loss: rows [$got], expected the last near ${want}s"
+    fail "X server loss: rows [$got], expected the last near ${want}s, exit $status"
     cat "$HOME_DIR/out.log"
 fi
 export DISPLAY=$outer_display

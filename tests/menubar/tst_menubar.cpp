@@ -1,5 +1,4 @@
-#include "FakeWorkspace.h"
-#include "ManualClock.h"
+#include "TrackerRig.h"
 #include "menubar/MenuBarController.h"
 #include "store/DataStore.h"
 #include "tracking/AppTracker.h"
@@ -46,12 +45,7 @@ class MenuBarTest : public QObject {
 private:
     QByteArray m_savedLang;
 
-    struct Rig {
-        QTemporaryDir dir;
-        FakeWorkspace workspace;
-        ManualClock clock;
-        DataStore store{dir.filePath("data.db"), &workspace, clock.function()};
-        AppTracker tracker{workspace, store, clock.function()};
+    struct Rig : TrackerRig {
         MenuBarController controller{tracker, store, workspace};
 
         // n applications, the k-th used k minutes today.

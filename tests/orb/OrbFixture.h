@@ -1,9 +1,6 @@
 #pragma once
 
-#include "FakeWorkspace.h"
-#include "ManualClock.h"
-#include "store/DataStore.h"
-#include "tracking/AppTracker.h"
+#include "TrackerRig.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -11,14 +8,11 @@
 
 // A tracker on a fake desktop and a store in a temporary directory, with an
 // application in front, and a millisecond clock the test moves.
-struct OrbFixture {
-    QTemporaryDir dir;
-    FakeWorkspace workspace;
-    DataStore store{dir.filePath("data.db")};
-    AppTracker tracker{workspace, store};
+// The orb's clock text runs on the wall clock, as in the program.
+struct OrbFixture : TrackerRig {
     qint64 now = 1'000'000;
 
-    OrbFixture()
+    OrbFixture() : TrackerRig([] { return std::chrono::system_clock::now(); })
     {
         workspace.running = {FakeWorkspace::app("org.example.Editor", "Editor", 7)};
         workspace.frontmost = workspace.running.first();

@@ -1,8 +1,8 @@
 #include "OrbFixture.h"
 #include "ScreenLayout.h"
+#include "detail/OrbDetailPanel.h"
+#include "detail/OrbDetailView.h"
 #include "orb/FloatingOrbView.h"
-#include "orb/OrbDetailPanel.h"
-#include "orb/OrbDetailView.h"
 #include "orb/OrbPanel.h"
 #include "orb/OrbWindowManager.h"
 

@@ -2,9 +2,9 @@
 // the X11 fixture. The production request for all desktops belongs to the
 // X11 backend; here a small stand-in makes the same EWMH request.
 #include "OrbFixture.h"
-#include "orb/OrbDetailPanel.h"
+#include "detail/OrbDetailPanel.h"
+#include "floating/OrbPlacement.h"
 #include "orb/OrbPanel.h"
-#include "orb/OrbPlacement.h"
 #include "orb/OrbWindowManager.h"
 
 #include <QProcess>

@@ -1,4 +1,3 @@
-#include "FakeWorkspace.h"
 #include "ManualClock.h"
 #include "StoreFixture.h"
 #include "TzGuard.h"
@@ -107,13 +106,7 @@ private slots:
     {
         TzGuard tz("Asia/Shanghai");
         ManualClock clock(utc(2024, 5, 2, 2)); // 10:00 on 2 May in Shanghai
-        FakeWorkspace workspace;
-        QPixmap red(8, 8);
-        red.fill(Qt::red);
-        workspace.installedPaths.insert("org.example.Editor", "/apps/editor.desktop");
-        workspace.fileIcons.insert("/apps/editor.desktop", QIcon(red));
-
-        DataStore store(dbPath("today.db"), &workspace, clock.function());
+        DataStore store(dbPath("today.db"), clock.function());
         QVERIFY(store.todayUsage().isEmpty());
 
         const TimePoint startOfToday = utc(2024, 5, 1, 16); // local midnight
@@ -141,9 +134,6 @@ private slots:
                  QStringList({"", "org.example.Editor", "org.example.Term", "ORG.EXAMPLE.EDITOR"}));
         QCOMPARE(totals, QList<double>({90.0, 75.5, 12.0, 1.0}));
         QCOMPARE(usage[1].appName, QStringLiteral("Editor"));
-        QVERIFY(!usage[1].icon.isNull());
-        QVERIFY(usage[0].icon.isNull());
-        QVERIFY(usage[2].icon.isNull());
 
         // The same rows a day later belong to yesterday.
         clock.advance(24 * 3600);
@@ -153,7 +143,7 @@ private slots:
     void todayFollowsTheTimeZone()
     {
         ManualClock clock(utc(2024, 5, 2, 2));
-        DataStore store(dbPath("zones.db"), nullptr, clock.function());
+        DataStore store(dbPath("zones.db"), clock.function());
         AppSession s = session("a", utc(2024, 5, 1, 20), 10); // 04:00 on 2 May in Shanghai
         store.saveSession(s);
         TzGuard tz("Asia/Shanghai");
@@ -166,7 +156,7 @@ private slots:
     {
         ManualClock clock(utc(2024, 5, 2, 12));
         TzGuard tz("UTC");
-        DataStore store(dbPath("kinds.db"), nullptr, clock.function());
+        DataStore store(dbPath("kinds.db"), clock.function());
         {
             SQLite::Database db(dbPath("kinds.db").toStdString(), SQLite::OPEN_READWRITE);
             db.exec("INSERT INTO app_sessions (bundleID, appName, startTime, duration) VALUES "
@@ -199,16 +189,6 @@ private slots:
                      "SEARCH app_sessions USING INDEX app_sessions_on_startTime (startTime>?)"),
                  qPrintable(text));
         QVERIFY2(!text.contains("SCAN app_sessions"), qPrintable(text));
-    }
-
-    void resolveIconAsksTheWorkspace()
-    {
-        FakeWorkspace workspace;
-        QCOMPARE(AppUsageSummary::resolveIcon(QString(), &workspace).isNull(), true);
-        QCOMPARE(workspace.applicationPathCalls, 0);
-        QVERIFY(AppUsageSummary::resolveIcon("not.installed", &workspace).isNull());
-        QCOMPARE(workspace.applicationPathCalls, 1);
-        QCOMPARE(workspace.iconForFileCalls, 0);
     }
 
     void unusableFilesAreLeftAlone_data()

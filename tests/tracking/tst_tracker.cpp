@@ -1,5 +1,4 @@
-#include "FakeWorkspace.h"
-#include "ManualClock.h"
+#include "TrackerRig.h"
 #include "store/DataStore.h"
 #include "store/SqlAccess.h"
 #include "tracking/AppTracker.h"
@@ -13,13 +12,7 @@ const RunningApplication editor = FakeWorkspace::app("org.example.Editor", "Edit
 const RunningApplication terminal = FakeWorkspace::app("org.example.Term", "Terminal", 11);
 
 // A tracker on a fake desktop, a manual clock and a real store file.
-struct Rig {
-    QTemporaryDir dir;
-    FakeWorkspace workspace;
-    ManualClock clock;
-    DataStore store{dir.filePath("data.db"), &workspace, clock.function()};
-    AppTracker tracker{workspace, store, clock.function()};
-
+struct Rig : TrackerRig {
     QList<QVariantMap> rows()
     {
         SQLite::Database db(dir.filePath("data.db").toStdString(), SQLite::OPEN_READONLY);
@@ -177,7 +170,7 @@ private slots:
         QDir().mkpath(dir.filePath("data.db")); // a directory where the file should be
         FakeWorkspace workspace;
         ManualClock clock;
-        DataStore store(dir.filePath("data.db"), &workspace, clock.function());
+        DataStore store(dir.filePath("data.db"), clock.function());
         AppTracker tracker(workspace, store, clock.function());
         workspace.frontmost = editor;
         tracker.startTracking();

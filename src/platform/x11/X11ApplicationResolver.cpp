@@ -1,6 +1,6 @@
 #include "platform/x11/X11ApplicationResolver.h"
 
-#include "platform/x11/DesktopEntryIndex.h"
+#include "platform/desktop/DesktopEntryIndex.h"
 
 #include <QFileInfo>
 

@@ -18,7 +18,8 @@ X11CompositingWatcher::X11CompositingWatcher(X11Connection& connection, QObject*
     const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
     if (xfixes && xfixes->present) {
         // The version must be agreed on before any other XFixes request.
-        std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+        XcbReply<xcb_xfixes_query_version_reply_t>(
+            xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
         xcb_xfixes_select_selection_input(
             c, m_connection.root(), m_selection,
             XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
@@ -27,11 +28,10 @@ X11CompositingWatcher::X11CompositingWatcher(X11Connection& connection, QObject*
         m_notifyEvent = xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
     }
     // Asked after subscribing, so that no change falls in between.
-    if (xcb_get_selection_owner_reply_t* owner =
-            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_selection), nullptr)) {
+    if (const XcbReply<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_selection), nullptr));
+        owner)
         m_compositing = owner->owner != XCB_WINDOW_NONE;
-        std::free(owner);
-    }
     m_connection.noteRoundTrip();
 }
 

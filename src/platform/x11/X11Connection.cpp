@@ -38,9 +38,9 @@ QList<xcb_atom_t> X11Connection::internAtoms(const QList<QByteArray>& names)
         cookies << xcb_intern_atom(m_connection, 0, uint16_t(name.size()), name.constData());
     QList<xcb_atom_t> atoms;
     for (const xcb_intern_atom_cookie_t cookie : cookies) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(m_connection, cookie, nullptr);
+        const XcbReply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(m_connection, cookie, nullptr));
         atoms << (reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE));
-        std::free(reply);
     }
     noteRoundTrip();
     return atoms;
@@ -62,13 +62,13 @@ QList<uint32_t> X11Connection::cardinalsProperty(xcb_window_t window, xcb_atom_t
         return values;
     const xcb_get_property_cookie_t cookie =
         xcb_get_property(m_connection, 0, window, property, type, 0, maxLength);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, nullptr);
+    const XcbReply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(m_connection, cookie, nullptr));
     if (reply && reply->format == 32 && reply->type == type) {
-        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-        const int count = xcb_get_property_value_length(reply) / 4;
+        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+        const int count = xcb_get_property_value_length(reply.get()) / 4;
         values = QList<uint32_t>(data, data + count);
     }
-    std::free(reply);
     noteRoundTrip();
     return values;
 }
@@ -89,15 +89,15 @@ void X11Connection::drain()
     m_draining = true;
     // xcb_poll_for_event reads the socket whenever its queue is empty. What
     // the batch's own round trips read meanwhile is taken before sleeping.
-    xcb_generic_event_t* event = xcb_poll_for_event(m_connection);
+    XcbReply<xcb_generic_event_t> event(xcb_poll_for_event(m_connection));
     while (event) {
         do {
             if (m_handler)
                 m_handler(*event);
-            std::free(event);
-        } while ((event = xcb_poll_for_event(m_connection)));
+            event.reset(xcb_poll_for_event(m_connection));
+        } while (event);
         emit eventsProcessed();
-        event = xcb_poll_for_queued_event(m_connection);
+        event.reset(xcb_poll_for_queued_event(m_connection));
     }
     m_draining = false;
     checkConnection();

@@ -4,10 +4,17 @@
 #include <QList>
 #include <QObject>
 #include <QSocketNotifier>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <xcb/xcb.h>
+
+// A reply or event from xcb, freed with free() as xcb asks.
+struct XcbFree {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T> using XcbReply = std::unique_ptr<T, XcbFree>;
 
 // A connection of our own to the X server, apart from the toolkit's. It wakes
 // only when the server has sent something: a notifier on the connection's

@@ -44,11 +44,10 @@ X11WindowReader::X11WindowReader(X11Connection& connection) : m_connection(conne
     const xcb_query_extension_reply_t* res = xcb_get_extension_data(c, &xcb_res_id);
     if (res && res->present) {
         // Client ids came with version 1.2 of the extension.
-        xcb_res_query_version_reply_t* version =
-            xcb_res_query_version_reply(c, xcb_res_query_version(c, 1, 2), nullptr);
+        const XcbReply<xcb_res_query_version_reply_t> version(
+            xcb_res_query_version_reply(c, xcb_res_query_version(c, 1, 2), nullptr));
         m_hasClientIds = version && (version->server_major > 1 ||
                                      (version->server_major == 1 && version->server_minor >= 2));
-        std::free(version);
     }
     m_connection.noteRoundTrip();
 }
@@ -84,27 +83,29 @@ QList<X11WindowInfo> X11WindowReader::inspect(const QList<xcb_window_t>& windows
     for (qsizetype i = 0; i < windows.size(); ++i) {
         X11WindowInfo info = X11WindowInfo::unknown(windows.at(i));
         quint64 clientBase = 0;
-        if (xcb_get_property_reply_t* reply =
-                xcb_get_property_reply(c, cookies[i].wmClass, nullptr)) {
+        if (const XcbReply<xcb_get_property_reply_t> reply(
+                xcb_get_property_reply(c, cookies[i].wmClass, nullptr));
+            reply) {
             info.exists = true;
             // "instance\0class\0"
-            const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply)),
-                                   xcb_get_property_value_length(reply));
+            const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                   xcb_get_property_value_length(reply.get()));
             const QList<QByteArray> parts = value.split('\0');
             info.wmInstance = QString::fromLocal8Bit(parts.value(0));
             info.wmClass = QString::fromLocal8Bit(parts.value(1));
-            std::free(reply);
         }
-        if (xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookies[i].pid, nullptr)) {
-            if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
-                info.pid = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
-            std::free(reply);
+        if (const XcbReply<xcb_get_property_reply_t> reply(
+                xcb_get_property_reply(c, cookies[i].pid, nullptr));
+            reply) {
+            if (reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4)
+                info.pid = *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
         }
         if (m_hasClientIds) {
-            if (xcb_res_query_client_ids_reply_t* reply =
-                    xcb_res_query_client_ids_reply(c, cookies[i].clientIds, nullptr)) {
+            if (const XcbReply<xcb_res_query_client_ids_reply_t> reply(
+                    xcb_res_query_client_ids_reply(c, cookies[i].clientIds, nullptr));
+                reply) {
                 xcb_res_client_id_value_iterator_t it =
-                    xcb_res_query_client_ids_ids_iterator(reply);
+                    xcb_res_query_client_ids_ids_iterator(reply.get());
                 for (; it.rem; xcb_res_client_id_value_next(&it)) {
                     const auto& [id, length] = *it.data; // which id this is, and its length
                     if (id.mask & XCB_RES_CLIENT_ID_MASK_CLIENT_XID)
@@ -113,7 +114,6 @@ QList<X11WindowInfo> X11WindowReader::inspect(const QList<xcb_window_t>& windows
                         xcb_res_client_id_value_value_length(it.data) >= 1)
                         info.pid = *xcb_res_client_id_value_value(it.data); // the server knows best
                 }
-                std::free(reply);
             }
         }
         if (info.pid > 0)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Workspace.h"
-#include "platform/x11/DesktopEntryIndex.h"
+#include "platform/desktop/DesktopEntryIndex.h"
 #include "platform/x11/X11ApplicationResolver.h"
 #include "platform/x11/X11ClientList.h"
 #include "platform/x11/X11CompositingWatcher.h"

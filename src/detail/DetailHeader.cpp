@@ -1,0 +1,48 @@
+#include "detail/DetailHeader.h"
+
+#include "detail/CloseButton.h"
+#include "detail/StatusDot.h"
+#include "detail/TextLine.h"
+#include "support/L10n.h"
+
+#include <QHBoxLayout>
+
+DetailHeader::DetailHeader(QWidget* parent)
+    : QWidget(parent), m_dot(new StatusDot(this)),
+      m_title(new TextLine(DetailStyle::font(13, QFont::Bold), DetailStyle::Tone::Pulse, this)),
+      m_status(new TextLine(DetailStyle::font(10), DetailStyle::Tone::Secondary, this)),
+      m_close(new CloseButton(this))
+{
+    m_dot->setObjectName(QStringLiteral("statusDot"));
+    m_title->setObjectName(QStringLiteral("titleLabel"));
+    m_status->setObjectName(QStringLiteral("statusLabel"));
+    m_close->setObjectName(QStringLiteral("closeButton"));
+    m_title->setText(QStringLiteral("Chronvel"));
+    m_status->setElides(true);
+
+    // The dot and the close button carry room around what they draw (glow,
+    // growth on hover); the margins and the first gap give that room back so
+    // the drawn parts sit 14 pt from the edges and 6 pt from the title.
+    const int closeRoom = (m_close->width() - CloseButton::glyphSide) / 2;
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(14 - StatusDot::glowMargin, 10, 14 - closeRoom, 10);
+    layout->setSpacing(0);
+    layout->addWidget(m_dot);
+    layout->addSpacing(6 - StatusDot::glowMargin);
+    layout->addWidget(m_title);
+    layout->addSpacing(6);
+    layout->addWidget(m_status, 1);
+    layout->addSpacing(8);
+    layout->addWidget(m_close);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void DetailHeader::setTracking(bool tracking)
+{
+    m_dot->setTracking(tracking);
+    const bool chinese = L10n::isChinese();
+    if (tracking)
+        m_status->setText(chinese ? QStringLiteral("追踪中") : QStringLiteral("Tracking"));
+    else
+        m_status->setText(chinese ? QStringLiteral("已暂停") : QStringLiteral("Paused"));
+}

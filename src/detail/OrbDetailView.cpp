@@ -1,0 +1,177 @@
+#include "detail/OrbDetailView.h"
+
+#include "detail/AppIcon.h"
+#include "detail/CloseButton.h"
+#include "detail/CurrentAppSection.h"
+#include "detail/DetailFooter.h"
+#include "detail/DetailHeader.h"
+#include "detail/DividerLine.h"
+#include "detail/FooterButton.h"
+#include "detail/TodaySection.h"
+#include "platform/Workspace.h"
+#include "store/DataStore.h"
+#include "support/Colors.h"
+#include "support/Dashboard.h"
+#include "support/SemanticColors.h"
+#include "tracking/AppTracker.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr QSize panelSize(240, 360);
+
+} // namespace
+
+OrbDetailView::OrbDetailView(AppTracker& tracker, DataStore& store, Workspace& workspace,
+                             QWidget* parent)
+    : QWidget(parent), m_tracker(tracker), m_store(store), m_workspace(workspace),
+      m_content(new QWidget(this)), m_header(new DetailHeader(m_content)),
+      m_currentApp(new CurrentAppSection(m_content)),
+      m_today(new TodaySection(workspace, m_content)), m_footer(new DetailFooter(m_content))
+{
+    m_content->setObjectName(QStringLiteral("content"));
+    m_header->setObjectName(QStringLiteral("header"));
+    m_currentApp->setObjectName(QStringLiteral("currentApp"));
+    m_today->setObjectName(QStringLiteral("today"));
+    m_footer->setObjectName(QStringLiteral("footer"));
+
+    auto* pulseLine = new DividerLine(m_content);
+    pulseLine->setObjectName(QStringLiteral("headerDivider"));
+    pulseLine->setOverlay(SemanticColors::withOpacity(Colors::pulse(), 0.3));
+
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_header);
+    column->addWidget(pulseLine);
+    column->addWidget(m_currentApp);
+    column->addWidget(new DividerLine(m_content));
+    column->addWidget(m_today);
+    column->addWidget(new DividerLine(m_content));
+    column->addWidget(m_footer);
+    m_content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addStretch(1);
+    outer->addWidget(m_content);
+    outer->addStretch(1);
+    resize(panelSize);
+
+    connect(m_header->closeButton(), &QAbstractButton::clicked, this,
+            &OrbDetailView::hideRequested);
+    connect(m_footer->pauseButton(), &QAbstractButton::clicked, this, &OrbDetailView::togglePause);
+    connect(m_footer->dashboardButton(), &QAbstractButton::clicked, this,
+            &OrbDetailView::openDashboard);
+    connect(m_footer->quitButton(), &QAbstractButton::clicked, this, &OrbDetailView::quitRequested);
+
+    connect(&m_tracker, &AppTracker::changed, this, [this] {
+        // A hidden panel catches up when it is shown again.
+        if (isVisible())
+            refreshLive();
+    });
+
+    m_reloadTimer.setInterval(defaultReloadInterval);
+    connect(&m_reloadTimer, &QTimer::timeout, this, &OrbDetailView::reload);
+
+    m_header->setTracking(false);
+    refreshLive();
+}
+
+OrbDetailView::~OrbDetailView() = default;
+
+QSize OrbDetailView::sizeHint() const
+{
+    return panelSize;
+}
+
+QRect OrbDetailView::contentRect() const
+{
+    return m_content->geometry();
+}
+
+void OrbDetailView::reload()
+{
+    m_todayUsage = m_store.todayUsage();
+    m_today->retranslate();
+    m_today->setUsage(m_todayUsage);
+    // The current application may have gained or lost its icon since.
+    m_shownBundleID = m_tracker.currentBundleID();
+    m_shownName = m_tracker.currentAppName();
+    m_currentApp->setApplication(m_shownName, m_workspace.applicationIcon(m_shownBundleID));
+    emit reloaded();
+}
+
+void OrbDetailView::refreshLive()
+{
+    const bool tracking = m_tracker.isTracking();
+    if (tracking != m_shownTracking) {
+        m_shownTracking = tracking;
+        m_header->setTracking(tracking);
+        m_footer->setTracking(tracking);
+    }
+    // The icon search walks the running applications, so it runs when the
+    // application changes, not on every tick.
+    if (m_tracker.currentBundleID() != m_shownBundleID ||
+        m_tracker.currentAppName() != m_shownName) {
+        m_shownBundleID = m_tracker.currentBundleID();
+        m_shownName = m_tracker.currentAppName();
+        m_currentApp->setApplication(m_shownName, m_workspace.applicationIcon(m_shownBundleID));
+    }
+    m_currentApp->setDuration(m_tracker.sessionDuration());
+}
+
+void OrbDetailView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Labels are built in the language of the moment each time the panel
+    // opens.
+    m_header->setTracking(m_tracker.isTracking());
+    m_footer->setTracking(m_tracker.isTracking());
+    m_shownTracking = m_tracker.isTracking();
+    refreshLive();
+    reload();
+    m_reloadTimer.start();
+}
+
+void OrbDetailView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_reloadTimer.stop();
+}
+
+void OrbDetailView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRectF box(m_content->geometry());
+    painter.fillRect(box, Colors::adaptiveBackground(palette()));
+    // A 1 pt outline centred on the edge, square corners.
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen outline(SemanticColors::withOpacity(Colors::pulse(), 0.2), 1.0);
+    outline.setCapStyle(Qt::FlatCap);
+    outline.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(outline);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box);
+}
+
+void OrbDetailView::togglePause()
+{
+    // Read at the press: the label may be a tick behind the tracker.
+    if (m_tracker.isTracking())
+        m_tracker.stopTracking();
+    else
+        m_tracker.startTracking();
+}
+
+void OrbDetailView::openDashboard()
+{
+    // The panel goes first, so it is out of the way even when nothing opens.
+    emit hideRequested();
+    const QUrl url = Dashboard::url();
+    if (url.isValid())
+        m_workspace.openURL(url);
+}

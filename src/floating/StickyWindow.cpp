@@ -1,0 +1,29 @@
+#include "floating/StickyWindow.h"
+
+#include "platform/Workspace.h"
+
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+StickyWindow::StickyWindow(QWidget& window, Workspace& workspace)
+    : QObject(&window), m_window(window), m_workspace(workspace)
+{
+    window.installEventFilter(this);
+}
+
+bool StickyWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    QWindow* handle = m_window.windowHandle();
+    if (watched == &m_window && event->type() == QEvent::Show && handle) {
+        handle->removeEventFilter(this);
+        handle->installEventFilter(this);
+        m_awaitingExpose = true;
+        m_workspace.showOnAllDesktops(handle);
+    } else if (watched == handle && event->type() == QEvent::Expose && m_awaitingExpose &&
+               handle->isExposed()) {
+        m_awaitingExpose = false;
+        m_workspace.showOnAllDesktops(handle);
+    }
+    return false;
+}

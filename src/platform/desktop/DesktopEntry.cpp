@@ -1,0 +1,169 @@
+#include "platform/desktop/DesktopEntry.h"
+
+#include "support/L10n.h"
+
+#include <QFile>
+#include <cstdlib>
+
+namespace {
+
+// The escapes of the string types. Others ("\;" in lists, "\"" in Exec)
+// stay as they are for the reader of that key.
+QString unescape(const QString& raw)
+{
+    QString out;
+    out.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw.at(i);
+        if (c != u'\\' || i + 1 == raw.size()) {
+            out += c;
+            continue;
+        }
+        const QChar next = raw.at(++i);
+        switch (next.unicode()) {
+        case 's':
+            out += u' ';
+            break;
+        case 'n':
+            out += u'\n';
+            break;
+        case 't':
+            out += u'\t';
+            break;
+        case 'r':
+            out += u'\r';
+            break;
+        case '\\':
+            out += u'\\';
+            break;
+        default:
+            out += c;
+            out += next;
+        }
+    }
+    return out;
+}
+
+bool isFieldCode(QChar c)
+{
+    return QStringLiteral("fFuUdDnNickvm").contains(c);
+}
+
+} // namespace
+
+std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& text)
+{
+    DesktopEntry entry;
+    bool inEntryGroup = false;
+    bool sawEntryGroup = false;
+    for (const QByteArray& rawLine : text.split('\n')) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[')) {
+            inEntryGroup = line == QLatin1String("[Desktop Entry]");
+            sawEntryGroup = sawEntryGroup || inEntryGroup;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (!inEntryGroup || eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        if (!entry.m_values.contains(key))
+            entry.m_values.insert(key, unescape(line.mid(eq + 1).trimmed()));
+    }
+    if (!sawEntryGroup)
+        return std::nullopt;
+    return entry;
+}
+
+std::optional<DesktopEntry> DesktopEntry::load(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return parse(file.readAll());
+}
+
+bool DesktopEntry::flag(const QString& key) const
+{
+    return m_values.value(key) == QLatin1String("true");
+}
+
+std::optional<QString> DesktopEntry::localized(const QString& key, const QString& locale) const
+{
+    // ll_CC.ENCODING@MODIFIER: the encoding plays no part in the match.
+    QString lang = locale;
+    QString modifier;
+    if (const qsizetype at = lang.indexOf(u'@'); at >= 0) {
+        modifier = lang.mid(at + 1);
+        lang.truncate(at);
+    }
+    if (const qsizetype dot = lang.indexOf(u'.'); dot >= 0)
+        lang.truncate(dot);
+    QString country;
+    if (const qsizetype underscore = lang.indexOf(u'_'); underscore >= 0) {
+        country = lang.mid(underscore + 1);
+        lang.truncate(underscore);
+    }
+
+    QStringList candidates;
+    if (!lang.isEmpty()) {
+        if (!country.isEmpty() && !modifier.isEmpty())
+            candidates << lang + u'_' + country + u'@' + modifier;
+        if (!country.isEmpty())
+            candidates << lang + u'_' + country;
+        if (!modifier.isEmpty())
+            candidates << lang + u'@' + modifier;
+        candidates << lang;
+    }
+    for (const QString& candidate : candidates) {
+        const auto it = m_values.constFind(key + u'[' + candidate + u']');
+        if (it != m_values.constEnd())
+            return *it;
+    }
+    const auto it = m_values.constFind(key);
+    return it == m_values.constEnd() ? std::nullopt : std::optional<QString>(*it);
+}
+
+QStringList DesktopEntry::execArguments() const
+{
+    const QString exec = m_values.value(QStringLiteral("Exec"));
+    QStringList args;
+    QString current;
+    bool inArgument = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec.at(i);
+        if (c == u'"') {
+            quoted = !quoted;
+            inArgument = true;
+        } else if (c == u'\\' && i + 1 < exec.size()) {
+            current += exec.at(++i);
+            inArgument = true;
+        } else if (c == u'%' && i + 1 < exec.size() && !quoted) {
+            const QChar code = exec.at(++i);
+            if (code == u'%')
+                current += code;
+            else if (!isFieldCode(code))
+                current += c, current += code;
+            inArgument = inArgument || code == u'%';
+        } else if (c.isSpace() && !quoted) {
+            if (inArgument || !current.isEmpty())
+                args << current;
+            current.clear();
+            inArgument = false;
+        } else {
+            current += c;
+            inArgument = true;
+        }
+    }
+    if (inArgument || !current.isEmpty())
+        args << current;
+    return args;
+}
+
+QString DesktopEntry::messagesLocale()
+{
+    return QString::fromStdString(L10n::messagesLocale());
+}

@@ -1,0 +1,205 @@
+#include "DetailViewTest.h"
+#include "detail/AppIconView.h"
+#include "detail/AppRow.h"
+#include "detail/FooterButton.h"
+#include "detail/StatusDot.h"
+#include "detail/TodaySection.h"
+#include "support/Colors.h"
+#include "support/SemanticColors.h"
+#include "support/TimeFormatter.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+using Symbol = Symbols::Symbol;
+
+class TestDetailView : public DetailViewTest {
+    Q_OBJECT
+
+private slots:
+    void init() { start(); }
+    void cleanup() { stop(); }
+
+    void liveState_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<bool>("tracking");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("firstLabel");
+        QTest::addColumn<QStringList>("otherLabels");
+        QTest::addColumn<QString>("emptyText");
+
+        const QStringList en{"Dashboard", "Quit"};
+        const QStringList zh{"数据看板", "退出"};
+        QTest::newRow("paused, English") << QByteArray("en_US.UTF-8") << false << "Paused"
+                                         << "TODAY"
+                                         << "Resume" << en << "No records";
+        QTest::newRow("tracking, English") << QByteArray("en_US.UTF-8") << true << "Tracking"
+                                           << "TODAY"
+                                           << "Pause" << en << "No records";
+        QTest::newRow("paused, Chinese") << QByteArray("zh_CN.UTF-8") << false << "已暂停"
+                                         << "今日"
+                                         << "继续" << zh << "暂无记录";
+        QTest::newRow("tracking, Chinese") << QByteArray("zh_CN.UTF-8") << true << "追踪中"
+                                           << "今日"
+                                           << "暂停" << zh << "暂无记录";
+    }
+
+    // Header, current application and footer for each tracking state, in both
+    // languages; the colours checked are the ones painted.
+    void liveState()
+    {
+        QFETCH(QByteArray, locale);
+        QFETCH(bool, tracking);
+        QFETCH(QString, status);
+        QFETCH(QString, heading);
+        QFETCH(QString, firstLabel);
+        QFETCH(QStringList, otherLabels);
+        QFETCH(QString, emptyText);
+        setLanguage(locale.constData());
+        const QIcon frontIcon = DetailFixture::solidIcon(Qt::red);
+        f->workspace.frontmost =
+            RunningApplication{"Editor", "org.example.editor", frontIcon, 7, {}};
+        f->workspace.running = {*f->workspace.frontmost};
+        if (tracking)
+            f->tracker.startTracking();
+        view->show();
+
+        QCOMPARE(text("statusLabel"), status);
+        QCOMPARE(text("todayHeading"), heading);
+        QCOMPARE(text("emptyLabel"), emptyText);
+        QCOMPARE(text("titleLabel"), QStringLiteral("Chronvel"));
+        QCOMPARE(part<TextLine>("titleLabel")->color(), Colors::pulse());
+        QCOMPARE(text("sessionClock"), QStringLiteral("00:00"));
+
+        auto* dot = part<StatusDot>("statusDot");
+        const QPalette& palette = view->palette();
+        const QColor dotColour =
+            tracking ? SemanticColors::systemGreen(palette) : SemanticColors::systemGray(palette);
+        QCOMPARE(dot->dotColor(), dotColour);
+        QCOMPARE(dot->glowColor().alpha() > 0, tracking);
+        const QImage dotImage = dot->grab().toImage();
+        QCOMPARE(dotImage.pixelColor(dotImage.rect().center()).rgb(), dotColour.rgb());
+        // Outside the dot: the glow while tracking, nothing while paused.
+        const QColor rim = dotImage.pixelColor(dotImage.width() / 2, 2);
+        QCOMPARE(rim.alpha() > 0 && rim.green() > rim.red(), tracking);
+
+        auto* first = part<FooterButton>("pauseButton");
+        QCOMPARE(first->symbol(), tracking ? Symbol::PauseFill : Symbol::PlayFill);
+        QCOMPARE(first->label(), firstLabel);
+        QCOMPARE(first->isAccent(), tracking);
+        QCOMPARE(first->foregroundColor(),
+                 tracking ? Colors::pulse() : SemanticColors::secondaryLabel(palette));
+        const QStringList& others = otherLabels;
+        QCOMPARE(part<FooterButton>("dashboardButton")->label(), others[0]);
+        QCOMPARE(part<FooterButton>("dashboardButton")->symbol(), Symbol::ChartBarFill);
+        QCOMPARE(part<FooterButton>("quitButton")->label(), others[1]);
+        QCOMPARE(part<FooterButton>("quitButton")->symbol(), Symbol::Power);
+        QCOMPARE(part<FooterButton>("quitButton")->foregroundColor(),
+                 SemanticColors::tertiaryLabel(palette));
+
+        // Paused: a dash and the placeholder; tracking: the running
+        // application's name and its own icon.
+        auto* icon = part<AppIconView>("currentAppIcon");
+        QCOMPARE(text("currentAppName"), tracking ? QStringLiteral("Editor") : QStringLiteral("—"));
+        QCOMPARE(icon->isPlaceholder(), !tracking);
+        if (tracking)
+            QCOMPARE(icon->icon().cacheKey(), frontIcon.cacheKey());
+    }
+
+    // The live part follows the tracker at once; the list waits for a reload.
+    void pauseAndResumeFromTheFooter()
+    {
+        f->workspace.frontmost = FakeWorkspace::app("org.example.editor", "Editor");
+        f->tracker.startTracking();
+        view->show();
+        QVERIFY(view->todayUsage().isEmpty());
+
+        f->clock.advance(65);
+        QTRY_COMPARE(text("sessionClock"), QStringLiteral("01:05"));
+
+        QTest::mouseClick(part<FooterButton>("pauseButton"), Qt::LeftButton);
+        QVERIFY(!f->tracker.isTracking());
+        QCOMPARE(text("statusLabel"), QStringLiteral("Paused"));
+        QCOMPARE(text("currentAppName"), QStringLiteral("—"));
+        QCOMPARE(text("sessionClock"), QStringLiteral("00:00"));
+        QCOMPARE(part<FooterButton>("pauseButton")->symbol(), Symbol::PlayFill);
+        // The session was stored, but the list shows it only after a reload.
+        QCOMPARE(f->store.todayUsage().size(), 1);
+        QCOMPARE(text("todayTotal"), QStringLiteral("0s"));
+        QVERIFY(part<TextLine>("emptyLabel")->isVisible());
+        view->reload();
+        QCOMPARE(text("todayTotal"), QStringLiteral("1m"));
+        QVERIFY(!part<TextLine>("emptyLabel")->isVisible());
+
+        QTest::mouseClick(part<FooterButton>("pauseButton"), Qt::LeftButton);
+        QVERIFY(f->tracker.isTracking());
+        QCOMPARE(text("statusLabel"), QStringLiteral("Tracking"));
+        QCOMPARE(text("currentAppName"), QStringLiteral("Editor"));
+    }
+
+    void background_data()
+    {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("light: the window colour") << QColor(236, 236, 236) << QColor(236, 236, 236);
+        QTest::newRow("dark: near black") << QColor(45, 45, 48) << QColor(20, 20, 22);
+    }
+
+    // The content is painted in the background colour of the appearance, with
+    // a faint yellow outline; the rest of the view is left unpainted.
+    void background()
+    {
+        QFETCH(QColor, window);
+        QFETCH(QColor, expected);
+        QPalette palette(window);
+        view->setPalette(palette);
+        view->setAttribute(Qt::WA_TranslucentBackground);
+        view->show();
+        const QRect content = view->contentRect();
+        QVERIFY(content.height() < view->height());
+        const QImage image = view->grab().toImage();
+        // Between the title and the close button nothing covers the panel.
+        const QPoint inside(content.center().x() + 40, content.top() + 6);
+        QCOMPARE(image.pixelColor(inside).rgb(), expected.rgb());
+        // The left edge carries half of the outline: yellow over the panel.
+        const QColor edge = image.pixelColor(0, content.center().y());
+        QVERIFY2(edge.red() > edge.blue() + 4, qPrintable(edge.name()));
+
+        const QColor label = SemanticColors::label(palette);
+        QCOMPARE(label.red() > 128, Colors::isDark(palette));
+    }
+
+    void closeDashboardAndQuit()
+    {
+        view->show();
+        QSignalSpy hides(view.get(), &OrbDetailView::hideRequested);
+        QSignalSpy quits(view.get(), &OrbDetailView::quitRequested);
+
+        QTest::mouseClick(view->findChild<QAbstractButton*>("closeButton"), Qt::LeftButton);
+        QCOMPARE(hides.size(), 1);
+        QVERIFY(f->workspace.openedURLs.isEmpty());
+
+        // The panel is asked to hide before the address is opened.
+        qsizetype openedAtHide = -1;
+        connect(view.get(), &OrbDetailView::hideRequested, this,
+                [&] { openedAtHide = f->workspace.openedURLs.size(); });
+        QTest::mouseClick(part<FooterButton>("dashboardButton"), Qt::LeftButton);
+        QCOMPARE(hides.size(), 2);
+        QCOMPARE(openedAtHide, 0);
+        QCOMPARE(f->workspace.openedURLs,
+                 QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:1012/dashboard"))});
+        QCOMPARE(quits.size(), 0);
+
+        QTest::mouseClick(part<FooterButton>("quitButton"), Qt::LeftButton);
+        QCOMPARE(quits.size(), 1);
+        QCOMPARE(hides.size(), 2);
+    }
+};
+
+QTEST_MAIN(TestDetailView)
+#include "tst_detail_view.moc"

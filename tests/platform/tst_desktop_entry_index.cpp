@@ -1,0 +1,160 @@
+// The index of installed applications: which file wins for an id, which
+// entry describes a window, and that it follows changes on disk.
+#include "platform/desktop/DesktopEntryIndex.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class DesktopEntryIndexTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void earlierDirectoryWinsAndHiddenRemoves();
+    void match_data();
+    void match();
+    void followsChangesOnDisk();
+
+private:
+    void write(const QString& dataDir, const QString& relativePath, const QByteArray& keys);
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    QString m_home, m_system, m_vendor;
+};
+
+void DesktopEntryIndexTest::init()
+{
+    m_root = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_root->isValid());
+    m_home = m_root->filePath(QStringLiteral("home"));
+    m_system = m_root->filePath(QStringLiteral("system"));
+    m_vendor = m_root->filePath(QStringLiteral("vendor"));
+    for (const QString& dir : {m_system, m_vendor})
+        QVERIFY(QDir().mkpath(dir + QLatin1String("/applications")));
+    QVERIFY(QDir().mkpath(m_home)); // without an applications directory yet
+    qputenv("XDG_DATA_HOME", m_home.toLocal8Bit());
+    qputenv("XDG_DATA_DIRS", (m_system + u':' + m_vendor).toLocal8Bit());
+}
+
+void DesktopEntryIndexTest::write(const QString& dataDir, const QString& relativePath,
+                                  const QByteArray& keys)
+{
+    const QString path = dataDir + QLatin1String("/applications/") + relativePath;
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray type = keys.contains("Type=") ? QByteArray() : "Type=Application\n";
+    file.write("[Desktop Entry]\n" + type + keys);
+}
+
+void DesktopEntryIndexTest::earlierDirectoryWinsAndHiddenRemoves()
+{
+    write(m_home, QStringLiteral("shared.desktop"), "Name=Home\n");
+    write(m_system, QStringLiteral("shared.desktop"), "Name=System\n");
+    write(m_system, QStringLiteral("gone.desktop"),
+          "Name=Hidden by the system copy\nHidden=true\n");
+    write(m_vendor, QStringLiteral("gone.desktop"), "Name=Vendor\n");
+    write(m_vendor, QStringLiteral("kde/konsole.desktop"), "Name=Konsole\n");
+    write(m_vendor, QStringLiteral("link.desktop"), "Name=Link\nType=Link\n");
+
+    const DesktopEntryIndex index;
+    QVERIFY(index.find(QStringLiteral("shared")));
+    QCOMPARE(index.find(QStringLiteral("shared"))->desktop.value(QStringLiteral("Name")),
+             QStringLiteral("Home"));
+    QVERIFY(!index.find(QStringLiteral("gone")));
+    QVERIFY(index.find(QStringLiteral("kde-konsole")));
+    QCOMPARE(index.find(QStringLiteral("kde-konsole"))->path,
+             m_vendor + QLatin1String("/applications/kde/konsole.desktop"));
+    QVERIFY(!index.find(QStringLiteral("link")));
+}
+
+void DesktopEntryIndexTest::match_data()
+{
+    QTest::addColumn<QString>("wmClass");
+    QTest::addColumn<QString>("wmInstance");
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<QString>("id");
+
+    const QString sleep = QFileInfo(QStringLiteral("/bin/sleep")).canonicalFilePath();
+    const QString cat = QFileInfo(QStringLiteral("/bin/cat")).canonicalFilePath();
+    QTest::newRow("StartupWMClass, shown entry wins") << "XTerm"
+                                                      << "xterm"
+                                                      << ""
+                                                      << "term";
+    QTest::newRow("StartupWMClass on the instance") << "Whatever"
+                                                    << "bazinst"
+                                                    << ""
+                                                    << "baz";
+    QTest::newRow("StartupWMClass before the id") << "Foo"
+                                                  << "bazinst"
+                                                  << ""
+                                                  << "baz";
+    QTest::newRow("id ignoring case, class") << "FOO"
+                                             << "x"
+                                             << ""
+                                             << "foo";
+    QTest::newRow("id ignoring case, instance") << "X"
+                                                << "foo"
+                                                << ""
+                                                << "foo";
+    QTest::newRow("id before the program") << "foo"
+                                           << "foo" << sleep << "foo";
+    QTest::newRow("program") << "Q"
+                             << "q" << sleep << "sleeper";
+    QTest::newRow("terminal program is not the window's") << "Q"
+                                                          << "q" << cat << "";
+    QTest::newRow("nothing") << "Q"
+                             << "q"
+                             << "/nonexistent"
+                             << "";
+    QTest::newRow("StartupWMClass is exact") << "xterm"
+                                             << "XTERM"
+                                             << ""
+                                             << "";
+}
+
+void DesktopEntryIndexTest::match()
+{
+    QFETCH(QString, wmClass);
+    QFETCH(QString, wmInstance);
+    QFETCH(QString, executable);
+    QFETCH(QString, id);
+
+    write(m_system, QStringLiteral("a-hidden-term.desktop"),
+          "StartupWMClass=XTerm\nNoDisplay=true\n");
+    write(m_system, QStringLiteral("term.desktop"), "StartupWMClass=XTerm\n");
+    write(m_system, QStringLiteral("foo.desktop"), "Name=Foo\n");
+    write(m_system, QStringLiteral("baz.desktop"), "StartupWMClass=bazinst\n");
+    write(m_system, QStringLiteral("sleeper.desktop"), "Exec=sleep %f\n");
+    write(m_system, QStringLiteral("reader.desktop"), "Exec=/bin/cat\nTerminal=true\n");
+
+    const DesktopEntryIndex index;
+    const DesktopEntryIndex::Entry* entry = index.match(wmClass, wmInstance, executable);
+    QCOMPARE(entry ? entry->id : QString(), id);
+}
+
+void DesktopEntryIndexTest::followsChangesOnDisk()
+{
+    DesktopEntryIndex index;
+    QSignalSpy changed(&index, &DesktopEntryIndex::changed);
+    QVERIFY(!index.find(QStringLiteral("late")));
+
+    // The user's applications directory does not exist yet.
+    write(m_home, QStringLiteral("late.desktop"), "Name=Late\n");
+    QTRY_VERIFY(index.find(QStringLiteral("late")));
+
+    write(m_system, QStringLiteral("sub/later.desktop"), "Name=Later\n");
+    QTRY_VERIFY(index.find(QStringLiteral("sub-later")));
+    write(m_system, QStringLiteral("sub/latest.desktop"), "Name=Latest\n");
+    QTRY_VERIFY(index.find(QStringLiteral("sub-latest")));
+
+    QVERIFY(QFile::remove(m_home + QLatin1String("/applications/late.desktop")));
+    QTRY_VERIFY(!index.find(QStringLiteral("late")));
+    QVERIFY(changed.count() >= 4);
+}
+
+QTEST_GUILESS_MAIN(DesktopEntryIndexTest)
+#include "tst_desktop_entry_index.moc"
