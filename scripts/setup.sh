@@ -21,7 +21,14 @@ packages=(
     clang-format-14
     # the dashboard: HTTP server, capability handling, its executable test
     libcpp-httplib-dev libcap-dev libcap2-bin curl
+    # the dashboard's browser test (tests/browser)
+    chromium
 )
+# Node.js and npm for the browser test's driver; a Node.js from elsewhere
+# that brings its own npm is kept.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+    packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -34,6 +41,10 @@ if ((${#missing[@]})); then
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# playwright-core at the version the lock file pins; it drives Debian's chromium
+# and downloads no browser of its own.
+(cd tests/browser && npm ci --no-audit --no-fund --loglevel=error)
 
 build_dir=${CHRONVEL_BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -G Ninja -DCHRONVEL_WERROR=ON -DCMAKE_INSTALL_PREFIX=/usr "$@" >/dev/null

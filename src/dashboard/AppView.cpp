@@ -38,23 +38,14 @@ std::string Views::application(const Labels& labels, const UsageReport& report, 
                        Html::escape(report.range.query()) + "\">" +
                        labels[Labels::AllApplications] + "</a> › <span class=\"app-id\">" +
                        Html::escape(app.bundleID) + "</span></p>";
-    body += "<p class=\"total\">" + labels[Labels::Total] + " <strong id=\"total\">" +
-            Html::duration(app.seconds) + "</strong> <span class=\"count\">" +
-            labels.sessionCount(app.sessions) + "</span></p>";
+    body += "<p class=\"total\">" + labels[Labels::Total] + " <strong id=\"total\"" +
+            Html::secondsAttribute(app.seconds) + ">" + Html::duration(app.seconds) +
+            "</strong> <span class=\"count\">" + labels.sessionCount(app.sessions) + "</span></p>";
     if (app.sessions == 0) {
         body += "<p class=\"notice\" role=\"status\">" + labels[Labels::NoDataInRange] + "</p>";
     } else {
-        std::vector<Charts::Bar> bars;
         const bool byMonth = report.range.kind() == DateRange::Kind::Year;
-        for (const UsageReport::Day& day : report.days) {
-            if (byMonth && (bars.empty() || day.day.day() == 1))
-                bars.push_back({labels.monthName(day.day.month()), 0, {}, {}});
-            else if (!byMonth)
-                bars.push_back({labels.shortDay(day.day), 0, {}, {}});
-            bars.back().value += day.seconds;
-        }
-        for (Charts::Bar& bar : bars)
-            bar.valueText = Html::duration(bar.value);
+        const std::vector<Charts::Bar> bars = Views::periodBars(labels, report);
         const std::string heading =
             name + " — " + labels[byMonth ? Labels::PerMonth : Labels::PerDay];
         body += "<section aria-labelledby=\"per-period\"><h2 id=\"per-period\">" +

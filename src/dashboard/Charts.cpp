@@ -53,7 +53,8 @@ std::string Charts::horizontalBars(const std::string& id, const std::string& tit
         svg += "<text class=\"label\" x=\"" + num(labelWidth - 8) + "\" y=\"" + num(y + 17) +
                "\" text-anchor=\"end\">" + Html::escape(bar.label) + "</text>";
         svg += "<rect class=\"bar\" x=\"" + num(labelWidth) + "\" y=\"" + num(y + 4) +
-               "\" width=\"" + num(w) + "\" height=\"18\" rx=\"3\">" + titled(bar) + "</rect>";
+               "\" width=\"" + num(w) + "\" height=\"18\" rx=\"3\"" +
+               Html::secondsAttribute(bar.value) + ">" + titled(bar) + "</rect>";
         svg += "<text class=\"value\" x=\"" + num(labelWidth + w + 6) + "\" y=\"" + num(y + 17) +
                "\">" + Html::escape(bar.valueText) + "</text>";
         y += row;
@@ -78,11 +79,11 @@ std::string Charts::columns(const std::string& id, const std::string& title,
         const double x = slot * double(i) + slot * 0.15;
         svg += "<rect class=\"bar\" x=\"" + num(x) + "\" y=\"" + num(height - axis - h) +
                "\" width=\"" + num(slot * 0.7) + "\" height=\"" + num(std::max(h, 0.0)) +
-               "\" rx=\"2\">" + titled(bar) + "</rect>";
+               "\" rx=\"2\"" + Html::secondsAttribute(bar.value) + ">" + titled(bar) + "</rect>";
         if (i % every == 0)
             svg += "<text class=\"tick\" x=\"" + num(x + slot * 0.35) + "\" y=\"" +
-                   num(height - 6) + "\" text-anchor=\"middle\">" + Html::escape(bar.label) +
-                   "</text>";
+                   num(height - 6) + "\" text-anchor=\"middle\">" +
+                   Html::escape(bar.tick.empty() ? bar.label : bar.tick) + "</text>";
     }
     return svg + "</svg>";
 }

@@ -13,6 +13,7 @@ struct Bar {
     double value = 0;
     std::string valueText;
     std::string tooltip; // optional, shown as the bar's <title>
+    std::string tick;    // optional, the axis text when the label is too long for a column
 };
 
 // One row per bar, longest first as given: label, bar, value.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 std::string Html::escape(std::string_view text)
 {
@@ -52,6 +53,13 @@ std::string Html::percentEncode(std::string_view text)
 std::string Html::duration(double seconds)
 {
     return TimeFormatter::compact(seconds).toStdString();
+}
+
+std::string Html::secondsAttribute(double seconds)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, " data-seconds=\"%.3f\"", seconds);
+    return text;
 }
 
 TimePoint Html::instantOf(std::string_view storedText)

@@ -17,6 +17,10 @@ std::string percentEncode(std::string_view text);
 // The tray's duration text ("2h 3m", "5m", "42s").
 std::string duration(double seconds);
 
+// ' data-seconds="12.500"': the exact figure behind a shown duration, for
+// scripts and tests that read the page.
+std::string secondsAttribute(double seconds);
+
 // A stored time text read back; the epoch when unreadable.
 TimePoint instantOf(std::string_view storedText);
 

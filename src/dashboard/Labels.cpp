@@ -45,7 +45,8 @@ constexpr std::array<Pair, Labels::KeyCount> texts = {{
     {"The data file cannot be read.", "无法读取数据文件。"},
     {"Newest sessions", "最近的会话"},
     {"Export CSV", "导出 CSV"},
-    {"JSON", "JSON"},
+    {"JSON summary", "JSON 汇总"},
+    {"JSON sessions", "JSON 会话"},
     {"All applications", "全部应用"},
 }};
 
@@ -92,6 +93,11 @@ std::string Labels::monthName(int month) const
     if (m_chinese)
         return number(month) + "月";
     return monthsEn[std::size_t(month - 1)];
+}
+
+std::string Labels::dayOfMonth(QDate day) const
+{
+    return m_chinese ? number(day.day()) + "日" : number(day.day());
 }
 
 std::string Labels::fullDay(QDate day) const

@@ -43,7 +43,8 @@ public:
         Unreadable,
         NewestSessions,
         ExportCsv,
-        Api,
+        JsonSummary,
+        JsonSessions,
         AllApplications,
         KeyCount
     };
@@ -58,8 +59,9 @@ public:
 
     // The range as a heading: "Mon 7 Dec 2026", "7 – 13 Dec 2026", "December 2026", "2026".
     std::string heading(const DateRange& range) const;
-    std::string shortDay(QDate day) const;  // "Mon 7", "7日 周一"
-    std::string monthName(int month) const; // "Jan", "1月"
+    std::string shortDay(QDate day) const;   // "Mon 7", "7日 周一"
+    std::string monthName(int month) const;  // "Jan", "1月"
+    std::string dayOfMonth(QDate day) const; // "7", "7日"
     std::string sessionCount(long long count) const;
 
 private:

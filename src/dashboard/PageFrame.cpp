@@ -56,8 +56,8 @@ std::string PageFrame::render(const Labels& labels, const DateRange& range, QDat
     const std::string exportQuery = Html::escape(range.query() + content.extraQuery);
     html += "</main><footer>" +
             link("/dashboard/export.csv?" + exportQuery, labels[Labels::ExportCsv], "export");
-    html += " · " + link("/api/v1/summary?" + exportQuery, "JSON summary", "export");
-    html += " · " + link("/api/v1/sessions?" + exportQuery, "JSON sessions", "export");
+    html += " · " + link("/api/v1/summary?" + exportQuery, labels[Labels::JsonSummary], "export");
+    html += " · " + link("/api/v1/sessions?" + exportQuery, labels[Labels::JsonSessions], "export");
     return html + "</footer></body></html>";
 }
 

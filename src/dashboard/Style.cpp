@@ -64,8 +64,8 @@ h2 { font-size: 16px; margin: 0 0 8px; }
 .block.c6 { fill: var(--c6); } .block.c7 { fill: var(--c7); }
 table { border-collapse: collapse; width: 100%; margin-top: 8px; font-variant-numeric: tabular-nums; }
 th, td { text-align: left; padding: 4px 8px; border-bottom: 1px solid var(--line); }
-td { text-align: right; }
-.sessions td { text-align: left; }
+td, thead th:not(:first-child) { text-align: right; }
+.sessions td, .sessions thead th { text-align: left; }
 details.numbers { margin-top: 6px; }
 summary { cursor: pointer; color: var(--muted); }
 footer { color: var(--muted); }

@@ -43,30 +43,13 @@ std::string notice(const Labels& labels, const UsageReport& report)
                : std::string();
 }
 
-// Per day for a week or a month, per month for a year.
-std::vector<Charts::Bar> periodBars(const Labels& labels, const UsageReport& report)
-{
-    std::vector<Charts::Bar> bars;
-    const bool byMonth = report.range.kind() == DateRange::Kind::Year;
-    for (const UsageReport::Day& day : report.days) {
-        if (byMonth && (bars.empty() || day.day.day() == 1))
-            bars.push_back({labels.monthName(day.day.month()), 0, {}, {}});
-        else if (!byMonth)
-            bars.push_back({labels.shortDay(day.day), 0, {}, {}});
-        bars.back().value += day.seconds;
-    }
-    for (Charts::Bar& bar : bars)
-        bar.valueText = Html::duration(bar.value);
-    return bars;
-}
-
 std::string periodSection(const Labels& labels, const UsageReport& report)
 {
     if (report.range.kind() == DateRange::Kind::Day)
         return {};
     const bool byMonth = report.range.kind() == DateRange::Kind::Year;
     const std::string heading = labels[byMonth ? Labels::PerMonth : Labels::PerDay];
-    const auto bars = periodBars(labels, report);
+    const auto bars = Views::periodBars(labels, report);
     return section("per-period", heading,
                    Charts::columns("per-period-chart", heading, bars) +
                        Charts::table(labels[Labels::NumbersAsTable], labels[Labels::Date],
@@ -79,7 +62,7 @@ std::string hourSection(const Labels& labels, const UsageReport& report)
     for (std::size_t h = 0; h < report.hours.size(); ++h) {
         char label[8];
         std::snprintf(label, sizeof label, "%02zu", h);
-        bars.push_back({label, report.hours[h], Html::duration(report.hours[h]), {}});
+        bars.push_back({label, report.hours[h], Html::duration(report.hours[h]), {}, {}});
     }
     const std::string heading = labels[Labels::HourOfDay];
     return section("hours", heading,
@@ -93,7 +76,7 @@ std::string appsSection(const Labels& labels, const UsageReport& report)
     std::vector<Charts::Bar> bars;
     std::string rows;
     for (const UsageReport::App& app : report.apps) {
-        bars.push_back({app.name, app.seconds, Html::duration(app.seconds), {}});
+        bars.push_back({app.name, app.seconds, Html::duration(app.seconds), {}, {}});
         rows += "<tr><th scope=\"row\"><a href=\"" +
                 Html::appLink(app.bundleID, report.range.query()) + "\">" + Html::escape(app.name) +
                 "</a></th><td>" + Html::duration(app.seconds) + "</td><td>" +
@@ -111,9 +94,9 @@ std::string appsSection(const Labels& labels, const UsageReport& report)
 
 std::string totalLine(const Labels& labels, double seconds, long long sessions)
 {
-    return "<p class=\"total\">" + labels[Labels::Total] + " <strong id=\"total\">" +
-           Html::duration(seconds) + "</strong> <span class=\"count\">" +
-           labels.sessionCount(sessions) + "</span></p>";
+    return "<p class=\"total\">" + labels[Labels::Total] + " <strong id=\"total\"" +
+           Html::secondsAttribute(seconds) + ">" + Html::duration(seconds) +
+           "</strong> <span class=\"count\">" + labels.sessionCount(sessions) + "</span></p>";
 }
 
 } // namespace
@@ -131,4 +114,25 @@ std::string Views::summary(const Labels& labels, const UsageReport& report, QDat
     }
     return PageFrame::render(labels, report.range, today,
                              {labels.heading(report.range), "/dashboard", {}, body});
+}
+
+std::vector<Charts::Bar> Views::periodBars(const Labels& labels, const UsageReport& report)
+{
+    std::vector<Charts::Bar> bars;
+    const bool byMonth = report.range.kind() == DateRange::Kind::Year;
+    const bool month = report.range.kind() == DateRange::Kind::Month;
+    for (const UsageReport::Day& day : report.days) {
+        if (byMonth && (bars.empty() || day.day.day() == 1))
+            bars.push_back({labels.monthName(day.day.month()), 0, {}, {}, {}});
+        else if (!byMonth)
+            bars.push_back({labels.shortDay(day.day),
+                            0,
+                            {},
+                            {},
+                            month ? labels.dayOfMonth(day.day) : std::string()});
+        bars.back().value += day.seconds;
+    }
+    for (Charts::Bar& bar : bars)
+        bar.valueText = Html::duration(bar.value);
+    return bars;
 }
