@@ -62,8 +62,8 @@ int writeDay(DataStore& store, std::mt19937& random, QDate day, int sessions)
     for (; written < sessions && at < 22 * 3600; ++written) {
         const App& app = pick(random);
         const double length = 30.0 + double(random() % 2400) + double(random() % 1000) / 1000.0;
-        AppSession session{std::nullopt, app.id, app.name, localTime(day, at), std::nullopt,
-                           length};
+        AppSession session{std::nullopt,       app.id,       app.name,
+                           localTime(day, at), std::nullopt, length};
         session.endTime =
             session.startTime + duration_cast<system_clock::duration>(duration<double>(length));
         store.saveSession(session);
