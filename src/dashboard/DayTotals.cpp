@@ -43,6 +43,7 @@ void DayTotals::clear()
     m_appSessions.clear();
     m_lastId = 0;
     m_window = DayWindow();
+    m_day = nullptr;
 }
 
 void DayTotals::add(const SessionSource::RawRow& row)
@@ -60,7 +61,7 @@ void DayTotals::add(const SessionSource::RawRow& row)
         place(*start);
 
     const int app = internApp(row.bundleID, row.appName);
-    Day& day = m_days[m_window.julianDay];
+    Day& day = *m_day;
     if (day.seconds.size() <= std::size_t(app)) {
         day.seconds.resize(m_bundles.size(), 0.0);
         day.sessions.resize(m_bundles.size(), 0);
@@ -79,6 +80,7 @@ void DayTotals::place(TimePoint start)
     m_window.beginText = StoredTime::format(m_window.begin).toStdString();
     m_window.endText = StoredTime::format(end).toStdString();
     m_window.julianDay = date.toJulianDay();
+    m_day = &m_days[m_window.julianDay];
     m_window.regular =
         end - m_window.begin == std::chrono::hours(24) &&
         LocalCalendar::utcOffset(m_window.begin) == LocalCalendar::utcOffset(end - seconds(1));
@@ -86,16 +88,18 @@ void DayTotals::place(TimePoint start)
 
 int DayTotals::internApp(std::string_view bundleID, std::string_view name)
 {
-    // Heterogeneous lookup is C++20 for unordered containers but not in this
-    // library yet; the key is short, so a temporary is cheap.
-    const auto [it, added] = m_appIndex.try_emplace(std::string(bundleID), int(m_bundles.size()));
-    if (added) {
+    const auto it = m_appIndex.find(bundleID);
+    if (it == m_appIndex.end()) {
+        const int app = int(m_bundles.size());
+        m_appIndex.emplace(std::string(bundleID), app);
         m_bundles.emplace_back(bundleID);
         m_names.emplace_back(name);
         m_appSessions.push_back(0);
-    } else if (m_names[std::size_t(it->second)] != name) {
-        m_names[std::size_t(it->second)] = std::string(name); // the newest name wins
+        return app;
     }
+    std::string& known = m_names[std::size_t(it->second)];
+    if (known != name)
+        known.assign(name); // the newest name wins
     return it->second;
 }
 
@@ -110,6 +114,11 @@ void DayTotals::spreadOverHours(Hours& hours, TimePoint start, double seconds) c
         localtime_r(&t, &local);
         intoDay = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
     }
+    spread(hours, intoDay, seconds);
+}
+
+void DayTotals::spread(Hours& hours, double intoDay, double seconds)
+{
     int hour = std::clamp(int(intoDay / 3600.0), 0, 23);
     double room = 3600.0 - (intoDay - hour * 3600.0);
     // Whole days add to every hour alike; only the rest is walked.

@@ -6,8 +6,10 @@
 #include <QDate>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -43,6 +45,10 @@ public:
     const std::string& bundleID(int app) const { return m_bundles[std::size_t(app)]; }
     const std::string& appName(int app) const { return m_names[std::size_t(app)]; }
 
+    // Adds `seconds` of use starting `intoDay` seconds after midnight to the
+    // hours of the day, wrapping past midnight; whole days add to every hour.
+    static void spread(Hours& hours, double intoDay, double seconds);
+
 private:
     struct Day {
         std::vector<double> seconds; // by application index
@@ -64,8 +70,18 @@ private:
     int internApp(std::string_view bundleID, std::string_view name);
     void spreadOverHours(Hours& hours, TimePoint start, double seconds) const;
 
+    // Looked up by the row's text without making a string of it.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const
+        {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+
     std::map<std::int64_t, Day> m_days;
-    std::unordered_map<std::string, int> m_appIndex;
+    Day* m_day = nullptr; // the window's day in m_days
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> m_appIndex;
     std::vector<std::string> m_bundles;
     std::vector<std::string> m_names;
     std::vector<std::int64_t> m_appSessions;

@@ -9,9 +9,10 @@ using namespace std::chrono;
 
 namespace {
 
+// The zone is re-read once per request (followZone), not here: a page asks
+// for thousands of local times, and each re-read looks at /etc/localtime.
 std::tm localParts(TimePoint instant)
 {
-    tzset();
     const std::time_t t = system_clock::to_time_t(floor<seconds>(instant));
     std::tm local{};
     localtime_r(&t, &local);
@@ -75,4 +76,9 @@ std::string LocalCalendar::zoneKey()
     if (!tz && stat("/etc/localtime", &info) == 0)
         key += std::to_string(info.st_mtim.tv_sec) + ":" + std::to_string(info.st_ino);
     return key;
+}
+
+void LocalCalendar::followZone()
+{
+    tzset();
 }

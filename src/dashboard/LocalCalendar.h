@@ -25,6 +25,10 @@ std::string isoLocal(TimePoint instant);
 // "09:12:03" local time.
 std::string clockText(TimePoint instant);
 
+// Re-reads the local zone (TZ, /etc/localtime); called at the start of each
+// request, so the local times of one page all use the same zone.
+void followZone();
+
 // Something that changes when the local zone changes (TZ, /etc/localtime), so
 // tables keyed by local day know when to start again.
 std::string zoneKey();

@@ -110,6 +110,7 @@ void Server::install()
     m_http->set_payload_max_length(1024);
 
     m_http->set_pre_routing_handler([this](const Request& request, Response& response) {
+        LocalCalendar::followZone();
         return admit(request, response) ? httplib::Server::HandlerResponse::Unhandled
                                         : httplib::Server::HandlerResponse::Handled;
     });

@@ -4,6 +4,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +39,20 @@ double realOf(SQLite::Column column)
     return type == SQLITE_FLOAT || type == SQLITE_INTEGER ? column.getDouble() : 0.0;
 }
 
+// SQLite's own handler backs off to 100 ms between tries, and a reader that
+// polls that seldom can be starved by a writer committing back to back: each
+// try lands while the writer holds its pending lock again. Trying every
+// millisecond finds the gap between two commits; the wait still ends after
+// about 2 s.
+int retrySoon(void*, int tries)
+{
+    constexpr int limit = 2000;
+    if (tries >= limit)
+        return 0;
+    usleep(1000);
+    return 1;
+}
+
 } // namespace
 
 SessionSource::SessionSource(std::string path) : m_path(std::move(path)) {}
@@ -63,6 +78,7 @@ SessionSource::State SessionSource::refresh()
         m_db = std::make_unique<SQLite::Database>(readOnlyUri(m_path),
                                                   SQLite::OPEN_READONLY | SQLite::OPEN_URI, 2000);
         // Reading the schema is what tells a database from any other file.
+        sqlite3_busy_handler(m_db->getHandle(), retrySoon, nullptr);
         m_db->execAndGet("SELECT count(*) FROM sqlite_schema");
         m_state = State::Ready;
         m_detail.clear();
@@ -91,20 +107,34 @@ int SessionSource::forEachAfter(std::int64_t after, int limit,
 {
     if (!m_db)
         return 0;
+    // The whole history passes through here once, so this statement uses
+    // SQLite's own calls: no column object (and shared pointer) per value.
+    sqlite3_stmt* row = nullptr;
+    int code = sqlite3_prepare_v2(m_db->getHandle(),
+                                  "SELECT id, bundleID, appName, startTime, duration "
+                                  "FROM app_sessions WHERE id > ? ORDER BY id LIMIT ?",
+                                  -1, &row, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owner(row, sqlite3_finalize);
+    auto text = [row](int i) {
+        if (sqlite3_column_type(row, i) != SQLITE_TEXT)
+            return std::string_view();
+        const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(row, i));
+        return std::string_view(chars, std::size_t(sqlite3_column_bytes(row, i)));
+    };
     int count = 0;
-    try {
-        SQLite::Statement query(*m_db, "SELECT id, bundleID, appName, startTime, duration "
-                                       "FROM app_sessions WHERE id > ? ORDER BY id LIMIT ?");
-        query.bind(1, static_cast<int64_t>(after));
-        query.bind(2, limit);
-        while (query.executeStep()) {
-            visit({query.getColumn(0).getInt64(), textOf(query.getColumn(1)),
-                   textOf(query.getColumn(2)), textOf(query.getColumn(3)),
-                   realOf(query.getColumn(4))});
+    if (code == SQLITE_OK) {
+        sqlite3_bind_int64(row, 1, after);
+        sqlite3_bind_int(row, 2, limit);
+        while ((code = sqlite3_step(row)) == SQLITE_ROW) {
+            const int type = sqlite3_column_type(row, 4);
+            visit({sqlite3_column_int64(row, 0), text(1), text(2), text(3),
+                   type == SQLITE_FLOAT || type == SQLITE_INTEGER ? sqlite3_column_double(row, 4)
+                                                                  : 0.0});
             ++count;
         }
-    } catch (const std::exception& error) {
-        fail(error);
+    }
+    if (code != SQLITE_DONE) {
+        fail(SQLite::Exception(m_db->getHandle(), code));
         return -1;
     }
     return count;
@@ -149,6 +179,28 @@ void SessionSource::forEachBetween(const Filter& filter,
             row.duration = realOf(query.getColumn(5));
             visit(row);
         }
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+}
+
+void SessionSource::beginRead()
+{
+    if (!m_db)
+        return;
+    try {
+        m_db->exec("BEGIN DEFERRED");
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+}
+
+void SessionSource::endRead()
+{
+    if (!m_db || sqlite3_get_autocommit(m_db->getHandle()))
+        return;
+    try {
+        m_db->exec("COMMIT");
     } catch (const std::exception& error) {
         fail(error);
     }

@@ -66,8 +66,16 @@ public:
     };
     std::vector<SessionRow> between(const Filter& filter);
 
-    // The same rows handed over one at a time, for long exports.
+    // The same rows handed over one at a time. The statement stays open
+    // during visit, so visit must not wait on anything (a socket, a lock).
     void forEachBetween(const Filter& filter, const std::function<void(const SessionRow&)>& visit);
+
+    // Reads between these two calls see one state of the file: its shared
+    // lock is taken by the first read and held to the end, so a second read
+    // can neither see more than the first nor wait for a writer. Keep such
+    // stretches short: a commit of the tracker waits for them.
+    void beginRead();
+    void endRead();
 
 private:
     void fail(const std::exception& error);

@@ -99,9 +99,20 @@ private slots:
         }
         QCOMPARE(report.total, 30 + 45.5 + 12.25 + 7);
         QCOMPARE(report.sessions.size(), std::size_t(4)); // the timeline's rows
-        // Top-up by id: one more session shows on the next question.
+        // The month comes from the per-day totals; they agree with the day's
+        // rows, and are topped up by id: one more session shows on the next
+        // question.
+        const DateRange month(DateRange::Kind::Month, today());
+        const auto dayIn = [](const UsageReport& r, QDate d) {
+            for (const UsageReport::Day& day : r.days)
+                if (day.day == d)
+                    return day.seconds;
+            return -1.0;
+        };
+        QCOMPARE(dayIn(usage.summary(month, false), today()), report.total);
         AppSession late = session("b", midnight + hours(2), 60);
         store.saveSession(late);
+        QCOMPARE(dayIn(usage.summary(month, false), today()), report.total + 60);
         QCOMPARE(usage.summary(DateRange(DateRange::Kind::Day, today()), false).total,
                  30 + 45.5 + 12.25 + 7 + 60);
         QCOMPARE(usage.summary(DateRange(DateRange::Kind::Day, today().addDays(-1)), false).total,
@@ -133,16 +144,21 @@ private slots:
             _exit(stored == count ? 0 : 1);
         }
         Usage usage(path.toStdString());
-        std::int64_t seen = 0;
+        const DateRange month(DateRange::Kind::Month, today());
+        std::int64_t seen = 0, seenInMonth = 0;
         int reads = 0;
         bool lost = false;
         int status = 0;
         while (waitpid(writer, &status, WNOHANG) == 0) {
             const UsageReport r = usage.summary(DateRange(DateRange::Kind::Day, today()), true);
-            // A read that waited out the busy timeout shows what it had;
-            // what matters is that nothing seen before disappears.
-            lost = lost || r.sessionCount < seen;
+            // Totals and timeline come from one read, so they agree.
+            lost =
+                lost || r.sessionCount < seen || std::int64_t(r.sessions.size()) != r.sessionCount;
             seen = r.sessionCount;
+            // The per-day totals, topped up while the writer goes on.
+            const std::int64_t inMonth = usage.summary(month, false).sessionCount;
+            lost = lost || inMonth < seenInMonth;
+            seenInMonth = inMonth;
             ++reads;
         }
         QVERIFY2(!lost, "a session seen before has gone");
@@ -151,6 +167,7 @@ private slots:
         QCOMPARE(last.sessionCount, std::int64_t(count));
         QCOMPARE(std::int64_t(last.sessions.size()), std::int64_t(count));
         QCOMPARE(last.total, 1.5 * count);
+        QCOMPARE(usage.summary(month, false).sessionCount, std::int64_t(count));
         QVERIFY(reads > 1);
     }
 

@@ -41,6 +41,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "chronvel-dashboard: %s\n", error.c_str());
         return 1;
     }
+    usage.buildInBackground();
     std::fprintf(stderr, "chronvel-dashboard: http://127.0.0.1:%d/dashboard reading %s\n",
                  options->port, options->database.c_str());
     return server.serve() ? 0 : 1;
