@@ -22,6 +22,17 @@ until curl -s -o /dev/null "http://127.0.0.1:$port/dashboard/style.css"; do slee
 first=$(curl -s -o /dev/null -w "%{time_total}" "http://127.0.0.1:$port/dashboard")
 echo "first_page_from_start_s $(awk -v a="$(date +%s.%N)" -v b="$start" "BEGIN {printf \"%.3f\", a - b}") (request alone ${first}s)"
 
+# A long range right after start waits for the count of the whole history,
+# which starts on its own thread at start: measured on a second copy.
+port2=$((port + 1))
+start2=$(date +%s.%N)
+"$exe" --port "$port2" --database "$db" 2>/dev/null &
+pid2=$!
+until curl -s -o /dev/null "http://127.0.0.1:$port2/dashboard/style.css"; do sleep 0.01; done
+curl -s -o /dev/null "http://127.0.0.1:$port2/dashboard?range=year"
+echo "first_year_page_from_start_s $(awk -v a="$(date +%s.%N)" -v b="$start2" "BEGIN {printf \"%.3f\", a - b}")"
+kill $pid2
+
 for view in "" "?range=week" "?range=month" "?range=year"; do
     times=()
     for _ in $(seq 11); do

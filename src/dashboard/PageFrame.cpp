@@ -29,6 +29,8 @@ std::string PageFrame::render(const Labels& labels, const DateRange& range, QDat
     const std::string base = content.basePath + "?";
     const std::string date = range.anchor().toString(Qt::ISODate).toStdString();
     std::string html = head(labels.lang(), content.title);
+    // A day's page is a few hundred kilobytes: one buffer, grown once.
+    html.reserve(content.body.size() + 8192);
     html += "<header><p class=\"brand\"><a href=\"/dashboard\">Chronvel</a></p>";
     html += "<nav class=\"tabs\" aria-label=\"" + Html::escape(labels[Labels::Title]) + "\">";
     for (auto kind : {DateRange::Kind::Day, DateRange::Kind::Week, DateRange::Kind::Month,
@@ -58,7 +60,8 @@ std::string PageFrame::render(const Labels& labels, const DateRange& range, QDat
             link("/dashboard/export.csv?" + exportQuery, labels[Labels::ExportCsv], "export");
     html += " · " + link("/api/v1/summary?" + exportQuery, labels[Labels::JsonSummary], "export");
     html += " · " + link("/api/v1/sessions?" + exportQuery, labels[Labels::JsonSessions], "export");
-    return html + "</footer></body></html>";
+    html += "</footer></body></html>";
+    return html;
 }
 
 std::string PageFrame::message(const std::string& title, const std::string& text)

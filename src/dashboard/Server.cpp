@@ -37,6 +37,13 @@ QDate today()
     return LocalCalendar::dateOf(std::chrono::system_clock::now());
 }
 
+// set_content copies; a page is moved in.
+void setPage(Response& response, std::string page)
+{
+    response.body = std::move(page);
+    response.set_header("Content-Type", htmlType);
+}
+
 } // namespace
 
 Server::Server(Usage& usage, int port) : Server(usage, port, Limits()) {}
@@ -152,7 +159,7 @@ void Server::page(const Request& request, Response& response)
                       "date is yyyy-MM-dd.");
     const Labels labels;
     const UsageReport report = m_usage.summary(*range, true);
-    response.set_content(Views::summary(labels, report, today()), htmlType);
+    setPage(response, Views::summary(labels, report, today()));
 }
 
 void Server::appPage(const Request& request, Response& response)
@@ -164,7 +171,7 @@ void Server::appPage(const Request& request, Response& response)
                       "date is yyyy-MM-dd.");
     const Labels labels;
     const UsageReport report = m_usage.application(*range, request.matches[1], 200);
-    response.set_content(Views::application(labels, report, today()), htmlType);
+    setPage(response, Views::application(labels, report, today()));
 }
 
 void Server::summaryApi(const Request& request, Response& response)

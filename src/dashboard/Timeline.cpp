@@ -4,24 +4,26 @@
 #include "dashboard/LocalCalendar.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <unordered_map>
 
 using namespace std::chrono;
 
 namespace {
 
+// Coordinates to a tenth; to_chars, as printf would be a tenth of the page's
+// time with a block per session.
 std::string num(double value)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+    return std::string(text, end.ptr);
 }
 
 } // namespace
 
-std::string Timeline::render(const Labels& labels, const UsageReport& report)
+void Timeline::render(const Labels& labels, const UsageReport& report, std::string& svg)
 {
     constexpr double width = 720, labelWidth = 150, lane = 20, axis = 22;
     const TimePoint begin = report.range.begin();
@@ -38,11 +40,12 @@ std::string Timeline::render(const Labels& labels, const UsageReport& report)
         laneOf.emplace(report.apps[i].bundleID, i);
     const double height = axis + lane * double(std::max<std::size_t>(report.apps.size(), 1)) + 4;
     const std::string title = labels[Labels::Timeline] + " — " + labels.heading(report.range);
-    std::string svg = "<svg class=\"chart timeline\" role=\"img\" aria-labelledby=\"timeline-t\" "
-                      "viewBox=\"0 0 " +
-                      num(width) + " " + num(height) +
-                      "\" xmlns=\"http://www.w3.org/2000/svg\"><title id=\"timeline-t\">" +
-                      Html::escape(title) + "</title>";
+    svg.reserve(svg.size() + 4096 + report.sessions.size() * 240);
+    svg += "<svg class=\"chart timeline\" role=\"img\" aria-labelledby=\"timeline-t\" "
+           "viewBox=\"0 0 " +
+           num(width) + " " + num(height) +
+           "\" xmlns=\"http://www.w3.org/2000/svg\"><title id=\"timeline-t\">" +
+           Html::escape(title) + "</title>";
 
     // One mark per real hour from midnight, labelled with the wall clock.
     int index = 0;
@@ -77,5 +80,5 @@ std::string Timeline::render(const Labels& labels, const UsageReport& report)
                "\" height=\"" + num(lane - 6) + "\"><title>" + Html::escape(tip) +
                "</title></rect>";
     }
-    return svg + "</svg>";
+    svg += "</svg>";
 }

@@ -11,6 +11,7 @@
 // the clocks change has 23 or 25 hour marks.
 namespace Timeline {
 
-std::string render(const Labels& labels, const UsageReport& report);
+// Appends the chart to out, which may already hold most of the page.
+void render(const Labels& labels, const UsageReport& report, std::string& out);
 
 } // namespace Timeline

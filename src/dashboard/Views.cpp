@@ -108,12 +108,16 @@ std::string Views::summary(const Labels& labels, const UsageReport& report, QDat
     if (report.sessionCount > 0) {
         body += appsSection(labels, report);
         body += periodSection(labels, report);
-        if (report.range.kind() == DateRange::Kind::Day)
-            body += section("timeline", labels[Labels::Timeline], Timeline::render(labels, report));
+        if (report.range.kind() == DateRange::Kind::Day) {
+            body += "<section aria-labelledby=\"timeline\"><h2 id=\"timeline\">" +
+                    Html::escape(labels[Labels::Timeline]) + "</h2>";
+            Timeline::render(labels, report, body);
+            body += "</section>";
+        }
         body += hourSection(labels, report);
     }
     return PageFrame::render(labels, report.range, today,
-                             {labels.heading(report.range), "/dashboard", {}, body});
+                             {labels.heading(report.range), "/dashboard", {}, std::move(body)});
 }
 
 std::vector<Charts::Bar> Views::periodBars(const Labels& labels, const UsageReport& report)

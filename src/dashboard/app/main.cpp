@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <malloc.h>
 
 int main(int argc, char** argv)
 {
@@ -25,6 +26,11 @@ int main(int argc, char** argv)
         std::fputs("chronvel-dashboard: cannot find the user's data directory\n", stderr);
         return 1;
     }
+
+    // A day's page is a few hundred kilobytes. Above glibc's default
+    // threshold each such buffer is a fresh mapping whose pages fault in on
+    // every request; from the heap they are reused.
+    mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
 
     Usage usage(options->database);
     Server server(usage, options->port);
