@@ -37,5 +37,7 @@ if [ -x scripts/wayland-fixture.sh ] && grep -q "Test *#" <<<"$wayland_tests"; t
     scripts/wayland-fixture.sh --xwayland -- ctest --test-dir "$build_dir" -L xwayland \
         --output-on-failure --timeout 300 || status=1
 fi
+# The dashboard's real executable and a real browser; no display needed.
+(cd "$build_dir" && ctest -L dashboard --output-on-failure --timeout 300) || status=1
 scripts/check-format.sh || status=1
 exit $status

@@ -47,6 +47,9 @@ void DataStore::setupDatabase()
         m_db = std::make_unique<SQLite::Database>(m_path.toStdString(),
                                                   SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         m_db->exec("PRAGMA foreign_keys = ON");
+        // The dashboard reads this file from another process; a commit waits
+        // for its short reads instead of failing.
+        m_db->setBusyTimeout(2000);
         migrate();
     } catch (const std::exception& error) {
         // Nothing is repaired or replaced: the file stays as it was, and the
