@@ -2,6 +2,7 @@
 
 #include "platform/Workspace.h"
 #include "store/DataStore.h"
+#include "store/StoredText.h"
 
 #include <QPointer>
 
@@ -24,6 +25,7 @@ AppTracker::AppTracker(Workspace& workspace, DataStore& store, Clock clock, QObj
     // just before a stop finds no open session and changes nothing.
     connect(&m_tickTimer, &QTimer::timeout, this, [this] {
         QMetaObject::invokeMethod(this, &AppTracker::refreshDuration, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &AppTracker::checkpointSession, Qt::QueuedConnection);
     });
 }
 
@@ -67,14 +69,37 @@ void AppTracker::appDidActivate(const RunningApplication& application)
 void AppTracker::beginSession(const RunningApplication& application)
 {
     const TimePoint start = m_clock();
-    const QString name = application.name.value_or(QStringLiteral("Unknown"));
-    const QString bundleID = application.bundleID.value_or(QString());
+    // Names come from other programs: no control characters reach a view.
+    const QString name =
+        StoredText::cleanName(application.name.value_or(QStringLiteral("Unknown")));
+    const QString bundleID = StoredText::cleanName(application.bundleID.value_or(QString()));
     m_sessionStartTime = start;
     setSessionDuration(0);
     setCurrentAppName(name);
     setCurrentBundleID(bundleID);
     m_currentSession = AppSession{std::nullopt, bundleID, name, start, std::nullopt, 0};
+    m_checkpointedSeconds = 0;
     emit sessionChanged();
+}
+
+void AppTracker::checkpointSession()
+{
+    if (!m_currentSession || !m_sessionStartTime)
+        return;
+    const TimePoint now = m_clock();
+    const double elapsed = secondsBetween(*m_sessionStartTime, now);
+    const bool stored = m_currentSession->id.has_value();
+    if (stored ? elapsed - m_checkpointedSeconds < checkpointSeconds : elapsed < 1.0)
+        return;
+    // A copy: the open session itself keeps no end until it is finished.
+    AppSession checkpoint = *m_currentSession;
+    checkpoint.endTime = now;
+    checkpoint.duration = elapsed;
+    m_store.saveSession(checkpoint);
+    m_checkpointedSeconds = elapsed;
+    m_currentSession->id = checkpoint.id;
+    if (!stored)
+        emit sessionChanged(); // the exit hook needs the row id
 }
 
 void AppTracker::flushCurrentSession()

@@ -32,7 +32,14 @@ public:
     double sessionDuration() const { return m_sessionDuration; }
     bool isTracking() const { return m_isTracking; }
 
-    // The session now open, if any; not yet stored.
+    // Stores the open session as it stands, so that a crash or a power cut
+    // loses at most checkpointSeconds of it: a row once it is one second
+    // long, then an update of that row every checkpointSeconds. The finished
+    // session updates the same row. Called from the tick.
+    void checkpointSession();
+    static constexpr double checkpointSeconds = 60;
+
+    // The session now open, if any; its id is set once a checkpoint stored it.
     const std::optional<AppSession>& currentSession() const { return m_currentSession; }
 
 signals:
@@ -67,6 +74,7 @@ private:
 
     std::optional<AppSession> m_currentSession;
     std::optional<TimePoint> m_sessionStartTime;
-    QTimer m_tickTimer; // running while tracking is on
+    double m_checkpointedSeconds = 0; // length at the last checkpoint
+    QTimer m_tickTimer;               // running while tracking is on
     QMetaObject::Connection m_activation;
 };

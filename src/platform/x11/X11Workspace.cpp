@@ -1,11 +1,14 @@
 #include "platform/x11/X11Workspace.h"
 
+#include "platform/x11/X11Log.h"
+
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMimeDatabase>
 #include <QSet>
 #include <QWindow>
-#include <cstdio>
+
+Q_LOGGING_CATEGORY(chronvelX11, "chronvel.x11")
 
 X11Workspace::X11Workspace(const QByteArray& displayName, QObject* parent)
     : Workspace(parent), m_connection(displayName)
@@ -242,5 +245,5 @@ void X11Workspace::warnOnce(bool& warned, const char* message)
     if (warned)
         return;
     warned = true;
-    std::fprintf(stderr, "chronvel: %s\n", message);
+    qCWarning(chronvelX11, "%s", message);
 }
