@@ -11,7 +11,8 @@
 namespace DemoApps {
 
 // Installs an application with a letter icon in a colour of its own.
-inline void install(FakeWorkspace& workspace, const QString& bundleID, const QString& name, int hue)
+inline void install(FakeWorkspace& workspace, const QString& bundleID, const QString& name,
+                    int hue)
 {
     QPixmap pixmap(64, 64);
     pixmap.fill(Qt::transparent);
