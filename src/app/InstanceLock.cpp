@@ -32,9 +32,8 @@ bool InstanceLock::bindSocket()
     // Named after the user and the canonical directory, so that runs with
     // another data directory (tests, a second account) do not meet.
     const QByteArray directory = QDir(m_directory).canonicalPath().toUtf8();
-    const QByteArray name =
-        "chronvel:" + QByteArray::number(::getuid()) + ':' +
-        QCryptographicHash::hash(directory, QCryptographicHash::Sha1).toHex();
+    const QByteArray name = "chronvel:" + QByteArray::number(::getuid()) + ':' +
+                            QCryptographicHash::hash(directory, QCryptographicHash::Sha1).toHex();
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
     // A leading NUL puts the name in the abstract namespace.
@@ -59,7 +58,8 @@ bool InstanceLock::bindSocket()
 
 bool InstanceLock::lockFile()
 {
-    const QByteArray path = QDir(m_directory).filePath(QStringLiteral("chronvel.lock")).toLocal8Bit();
+    const QByteArray path =
+        QDir(m_directory).filePath(QStringLiteral("chronvel.lock")).toLocal8Bit();
     m_file = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (m_file < 0) {
         qCWarning(chronvelApp, "cannot open %s: %s", path.constData(), std::strerror(errno));
@@ -76,7 +76,7 @@ bool InstanceLock::lockFile()
     }
     // For people who look: who holds it. Nothing reads it back.
     const QByteArray pid = QByteArray::number(::getpid()) + '\n';
-    if (::ftruncate(m_file, 0) == 0)
-        [[maybe_unused]] const ssize_t written = ::write(m_file, pid.constData(), pid.size());
+    if (::ftruncate(m_file, 0) == 0) [[maybe_unused]]
+        const ssize_t written = ::write(m_file, pid.constData(), pid.size());
     return true;
 }

@@ -73,8 +73,8 @@ bool SessionWriter::stopDue() const
 {
     // The file is tried once even by a store that is closed at once: it is
     // what creates the file on first use.
-    return m_stopping && m_triedOpening && (m_queue.size() == 0 ||
-                          SteadyClock::now().time_since_epoch().count() >= m_stopDeadline);
+    return m_stopping && m_triedOpening &&
+           (m_queue.size() == 0 || SteadyClock::now().time_since_epoch().count() >= m_stopDeadline);
 }
 
 void SessionWriter::run()
@@ -192,8 +192,7 @@ int SessionWriter::writeBatch(const std::vector<PendingSession>& batch)
 bool SessionWriter::fileWasReplaced() const
 {
     struct stat info = {};
-    return ::stat(m_path.c_str(), &info) != 0 || info.st_dev != m_device ||
-           info.st_ino != m_inode;
+    return ::stat(m_path.c_str(), &info) != 0 || info.st_dev != m_device || info.st_ino != m_inode;
 }
 
 SessionWriter::Trouble SessionWriter::classify(int code)
@@ -238,7 +237,7 @@ milliseconds SessionWriter::nextDelay(Trouble trouble)
 {
     // Locks come and go in milliseconds and a reader that stops must see the
     // queue drain within a second; a full disk or a bad file changes slowly.
-    const milliseconds cap = trouble == Trouble::lock        ? milliseconds(200)
+    const milliseconds cap = trouble == Trouble::lock       ? milliseconds(200)
                              : trouble == Trouble::unusable ? milliseconds(10000)
                                                             : milliseconds(2000);
     m_delay = std::clamp(m_delay * 2, milliseconds(10), cap);

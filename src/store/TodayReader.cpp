@@ -8,6 +8,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <algorithm>
 #include <map>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 // Kept to the five lines of the plain query, but made to search the startTime
@@ -39,7 +40,8 @@ AppUsageSummary summaryOf(const QVariantMap& row)
     const QVariant name = row.value(QStringLiteral("appName"));
     const QVariant total = row.value(QStringLiteral("totalDuration"));
     return AppUsageSummary(
-        bundle.typeId() == QMetaType::QString ? StoredText::cleanName(bundle.toString()) : QString(),
+        bundle.typeId() == QMetaType::QString ? StoredText::cleanName(bundle.toString())
+                                              : QString(),
         name.typeId() == QMetaType::QString ? StoredText::cleanName(name.toString())
                                             : QStringLiteral("Unknown"),
         total.typeId() == QMetaType::Double || total.typeId() == QMetaType::LongLong
@@ -63,9 +65,8 @@ bool TodayReader::open()
     if (m_db && info.st_dev == m_device && info.st_ino == m_inode)
         return true;
     m_db = std::make_unique<SQLite::Database>(m_path, SQLite::OPEN_READONLY, busyTimeoutMs);
-    SQLite::Statement index(*m_db,
-                            "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = "
-                            "'app_sessions_on_startTime' AND tbl_name = 'app_sessions'");
+    SQLite::Statement index(*m_db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = "
+                                   "'app_sessions_on_startTime' AND tbl_name = 'app_sessions'");
     m_hasIndex = index.executeStep();
     m_device = info.st_dev;
     m_inode = info.st_ino;
@@ -134,33 +135,42 @@ std::optional<QList<AppUsageSummary>> TodayReader::read(TimePoint startOfToday,
 
     QList<QVariantMap> rows;
     QHash<std::int64_t, std::pair<QString, double>> written; // queued ids already in the file
-    try {
-        if (!open())
-            return std::nullopt;
-        const std::string start = StoredTime::format(startOfToday).toStdString();
-        SqlAccess::read(*m_db, [&] {
-            SQLite::Statement query(*m_db, m_hasIndex ? hintedQuery : plainQuery);
-            query.bind(1, start);
-            rows = SqlAccess::fetchAll(query);
-            if (firstId == 0)
-                return;
-            SQLite::Statement ids(*m_db, "SELECT id, bundleID, duration FROM app_sessions "
-                                         "WHERE id >= ? AND startTime >= ?");
-            ids.bind(1, static_cast<int64_t>(firstId));
-            ids.bind(2, start);
-            while (ids.executeStep()) {
-                const std::int64_t id = ids.getColumn(0).getInt64();
-                if (queued.count(id))
-                    written.insert(id, {StoredText::cleanName(QString::fromUtf8(
-                                            ids.getColumn(1).getText())),
-                                        ids.getColumn(2).getDouble()});
-            }
-        });
-    } catch (const std::exception&) {
-        // Locked past the wait, replaced, or not (yet) a database: try a
-        // fresh connection next time.
-        m_db.reset();
-        return std::nullopt;
+    const std::string start = StoredTime::format(startOfToday).toStdString();
+    // A connection opened before the schema changed (an index dropped) fails
+    // once; a fresh one checks the index again and answers.
+    for (int attempt = 0;; ++attempt) {
+        const bool reused = m_db != nullptr;
+        try {
+            if (!open())
+                return std::nullopt;
+            rows.clear();
+            written.clear();
+            SqlAccess::read(*m_db, [&] {
+                SQLite::Statement query(*m_db, m_hasIndex ? hintedQuery : plainQuery);
+                query.bind(1, start);
+                rows = SqlAccess::fetchAll(query);
+                if (firstId == 0)
+                    return;
+                SQLite::Statement ids(*m_db, "SELECT id, bundleID, duration FROM app_sessions "
+                                             "WHERE id >= ? AND startTime >= ?");
+                ids.bind(1, static_cast<int64_t>(firstId));
+                ids.bind(2, start);
+                while (ids.executeStep()) {
+                    const std::int64_t id = ids.getColumn(0).getInt64();
+                    if (queued.count(id))
+                        written.insert(id, {StoredText::cleanName(
+                                                QString::fromUtf8(ids.getColumn(1).getText())),
+                                            ids.getColumn(2).getDouble()});
+                }
+            });
+            break;
+        } catch (const SQLite::Exception& error) {
+            // Locked past the wait, replaced, or not (yet) a database.
+            m_db.reset();
+            const int code = error.getErrorCode();
+            if (!reused || attempt > 0 || code == SQLITE_BUSY || code == SQLITE_LOCKED)
+                return std::nullopt;
+        }
     }
 
     QList<AppUsageSummary> usage;

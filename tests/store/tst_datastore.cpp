@@ -198,6 +198,33 @@ private slots:
         QVERIFY2(!text.contains("SCAN app_sessions"), qPrintable(text));
     }
 
+    void todayAnswersWithoutTheStartTimeIndex()
+    {
+        const QString path = dbPath("noindex.db");
+        ManualClock clock(utc(2024, 5, 1, 12));
+        TzGuard tz("UTC");
+        DataStore store(path, clock.function());
+        AppSession s = session("a", utc(2024, 5, 1, 9), 30);
+        store.saveSession(s);
+        QVERIFY(store.flush());
+        QCOMPARE(store.todayUsage().size(), 1);
+        {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("DROP INDEX \"app_sessions_on_startTime\"");
+            db.exec("INSERT INTO app_sessions (bundleID, appName, startTime, duration) VALUES "
+                    "('b', 'B', '2024-05-01 10:00:00.000', 12)");
+        }
+        // The running store and a fresh one both answer, without the hint.
+        for (int round = 0; round < 2; ++round) {
+            DataStore fresh(path, clock.function());
+            const DataStore& reader = round == 0 ? store : fresh;
+            const QList<AppUsageSummary> usage = reader.todayUsage();
+            QCOMPARE(usage.size(), 2);
+            QCOMPARE(usage[0].totalDuration, 30.0);
+            QCOMPARE(usage[1].bundleID, QStringLiteral("b"));
+        }
+    }
+
     void unusableFilesAreLeftAlone_data()
     {
         QTest::addColumn<QString>("kind");
