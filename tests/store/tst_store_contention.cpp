@@ -28,8 +28,7 @@ struct OtherProgram {
 
 QStringList storedBundles(const QString& path)
 {
-    return column(query(path, "SELECT bundleID FROM app_sessions ORDER BY bundleID"),
-                  "bundleID");
+    return column(query(path, "SELECT bundleID FROM app_sessions ORDER BY bundleID"), "bundleID");
 }
 
 } // namespace
@@ -46,13 +45,18 @@ private slots:
         QTest::addColumn<QString>("when");
         QTest::addColumn<int>("closeWithinMs"); // 0: the store stays open
         QTest::addColumn<int>("expectedStored");
-        QTest::newRow("shared lock across a save") << "shared" << "save" << 0 << 5;
-        QTest::newRow("exclusive lock across a save") << "exclusive" << "save" << 0 << 5;
-        QTest::newRow("exclusive lock during open") << "exclusive" << "open" << 0 << 5;
-        QTest::newRow("shared lock during open") << "shared" << "open" << 0 << 5;
-        QTest::newRow("lock held at quit, freed within the bound")
-            << "exclusive" << "save" << 3000 << 5;
-        QTest::newRow("lock held at quit past the bound") << "exclusive" << "save" << 400 << 0;
+        QTest::newRow("shared lock across a save") << "shared"
+                                                   << "save" << 0 << 5;
+        QTest::newRow("exclusive lock across a save") << "exclusive"
+                                                      << "save" << 0 << 5;
+        QTest::newRow("exclusive lock during open") << "exclusive"
+                                                    << "open" << 0 << 5;
+        QTest::newRow("shared lock during open") << "shared"
+                                                 << "open" << 0 << 5;
+        QTest::newRow("lock held at quit, freed within the bound") << "exclusive"
+                                                                   << "save" << 3000 << 5;
+        QTest::newRow("lock held at quit past the bound") << "exclusive"
+                                                          << "save" << 400 << 0;
     }
     void everySessionIsStoredOnce()
     {
@@ -120,8 +124,8 @@ private slots:
         }
         sqlite3* db = nullptr;
         QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-        PendingSession s{0, "org.example.Editor", "Editor", utc(2024, 5, 1, 9), utc(2024, 5, 1, 10),
-                         3600, 0};
+        PendingSession s{
+            0, "org.example.Editor", "Editor", utc(2024, 5, 1, 9), utc(2024, 5, 1, 10), 3600, 0};
         for (int attempt = 0; attempt < 2; ++attempt) {
             QCOMPARE(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
             QCOMPARE(SessionSql::store(db, 7, s), SQLITE_OK);
