@@ -10,12 +10,14 @@
 #include "platform/presence/X11IdleSource.h"
 #include "platform/presence/X11ScreenSaverSource.h"
 
-std::unique_ptr<PresenceMonitor> createPresenceMonitor(const PresenceSettings& settings)
+std::unique_ptr<PresenceMonitor> createPresenceMonitor(const PresenceSettings& settings,
+                                                       std::function<void()> beforeSleep)
 {
     auto monitor = std::make_unique<PresenceMonitor>();
     PresenceMonitor* m = monitor.get();
 
     auto* logind = new LogindSource(QDBusConnection::systemBus(), m);
+    logind->setBeforeSleep(std::move(beforeSleep));
     m->addSource(logind);
     m->addSource(new ScreenSaverSource(QDBusConnection::sessionBus(), m));
 

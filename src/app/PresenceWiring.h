@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 class PresenceMonitor;
@@ -11,4 +12,7 @@ class PresenceSettings;
 // session bus, the X server's idle time and screen saver (X11 sessions only),
 // and the clock gap of a suspend. The sources are children of the monitor.
 // Pass the monitor to the tracker, which drives its tick.
-std::unique_ptr<PresenceMonitor> createPresenceMonitor(const PresenceSettings& settings);
+// beforeSleep runs when the machine is about to sleep, after the session was
+// cut and before the sleep delay lock is released.
+std::unique_ptr<PresenceMonitor> createPresenceMonitor(const PresenceSettings& settings,
+                                                       std::function<void()> beforeSleep = {});

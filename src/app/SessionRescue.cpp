@@ -1,11 +1,11 @@
 #include "app/SessionRescue.h"
 
-#include "store/StoredTime.h"
+#include "store/DataStore.h"
+#include "store/StoredText.h"
 #include "tracking/AppTracker.h"
 
 #include <chrono>
 #include <cstdlib>
-#include <sqlite3.h>
 #include <string>
 
 namespace {
@@ -14,6 +14,7 @@ namespace {
 // close, so that the exit hook needs nothing of Qt.
 struct OpenSession {
     bool open = false;
+    std::int64_t id = 0; // set once a checkpoint stored it
     std::string bundleID;
     std::string appName;
     TimePoint start;
@@ -21,55 +22,40 @@ struct OpenSession {
 };
 
 OpenSession g_session;
+DataStore* g_store = nullptr;
 // The tracker's steady clock: the length is measured as the tracker does, so
 // a wall-clock jump before the exit neither inflates nor drops the session.
 AppTracker::SteadyClock g_steady;
-std::string g_databasePath;
 bool g_hookInstalled = false;
 
+// Queues the open session; the store's statements do the writing.
 void store(const OpenSession& session)
 {
+    if (!g_store)
+        return;
     const auto length = g_steady() - session.steadyStart;
     const double elapsed = std::chrono::duration<double>(length).count();
-    if (elapsed < 1.0)
-        return;
     const TimePoint end = session.start + std::chrono::duration_cast<TimePoint::duration>(length);
-    char startText[24];
-    char endText[24];
-    StoredTime::formatTo(session.start, startText);
-    StoredTime::formatTo(end, endText);
-
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(g_databasePath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        sqlite3_stmt* insert = nullptr;
-        const char* sql = "INSERT INTO \"app_sessions\" (\"id\", \"bundleID\", \"appName\", "
-                          "\"startTime\", \"endTime\", \"duration\") VALUES (?,?,?,?,?,?)";
-        if (sqlite3_prepare_v2(db, sql, -1, &insert, nullptr) == SQLITE_OK) {
-            sqlite3_bind_null(insert, 1);
-            sqlite3_bind_text(insert, 2, session.bundleID.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 3, session.appName.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 4, startText, 23, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 5, endText, 23, SQLITE_TRANSIENT);
-            sqlite3_bind_double(insert, 6, elapsed);
-            sqlite3_step(insert);
-        }
-        sqlite3_finalize(insert);
-    }
-    sqlite3_close(db);
+    if (elapsed >= 1.0 || session.id != 0)
+        g_store->enqueue(
+            {session.id, session.bundleID, session.appName, session.start, end, elapsed, 0});
 }
 
 void atExit()
 {
     SessionRescue::rescueNow();
+    // Whatever is still queued is written, with the same bound as an orderly
+    // stop, and what could not be is counted.
+    if (g_store)
+        g_store->close();
 }
 
 } // namespace
 
-SessionRescue::SessionRescue(AppTracker& tracker, const QString& databasePath, QObject* parent)
+SessionRescue::SessionRescue(AppTracker& tracker, DataStore& store, QObject* parent)
     : QObject(parent), m_tracker(tracker)
 {
-    g_databasePath = databasePath.toStdString();
+    g_store = &store;
     g_steady = m_tracker.steadyClock();
     connect(&m_tracker, &AppTracker::sessionChanged, this, &SessionRescue::snapshot);
     snapshot();
@@ -82,6 +68,7 @@ SessionRescue::SessionRescue(AppTracker& tracker, const QString& databasePath, Q
 SessionRescue::~SessionRescue()
 {
     g_session.open = false;
+    g_store = nullptr;
 }
 
 void SessionRescue::snapshot()
@@ -93,14 +80,20 @@ void SessionRescue::snapshot()
         g_session.open = false;
         return;
     }
-    g_session = {true, session->bundleID.toStdString(), session->appName.toStdString(),
-                 session->startTime, *m_tracker.sessionStartSteady()};
+    g_session = {true,
+                 session->id.value_or(0),
+                 StoredText::cleanName(session->bundleID).toStdString(),
+                 StoredText::cleanName(session->appName).toStdString(),
+                 session->startTime,
+                 *m_tracker.sessionStartSteady()};
 }
 
 void SessionRescue::rescueNow()
 {
-    if (!g_session.open)
-        return;
-    g_session.open = false; // never twice
-    store(g_session);
+    if (g_session.open) {
+        g_session.open = false; // never twice
+        store(g_session);
+    }
+    if (g_store)
+        g_store->flush(std::chrono::seconds(3));
 }

@@ -1,4 +1,6 @@
 #include "app/AppDelegate.h"
+#include "app/AppLog.h"
+#include "app/InstanceLock.h"
 #include "app/PresenceWiring.h"
 #include "app/SessionRescue.h"
 #include "app/SignalQuit.h"
@@ -14,21 +16,23 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <cstdio>
+
+Q_LOGGING_CATEGORY(chronvelApp, "chronvel.app")
 
 // How the program stops. Every path stores the open session:
 // - Quit (the menu's item, the detail panel's button) and SIGTERM, SIGINT,
 //   SIGHUP (SignalQuit) end the event loop; aboutToQuit runs the delegate's
 //   termination sequence (stop tracking, close the orb windows), then the
-//   objects below are destroyed in reverse order while the GUI still exists.
+//   queue of sessions is written (at most 3 s, what is left is counted on
+//   standard error), then the objects below are destroyed in reverse order
+//   while the GUI still exists.
 // - The X server going away: Qt calls exit() from inside the event loop. No
 //   destructor of the objects below runs (they live on main's stack, so none
 //   of them touches a GUI that is gone); the exit hook that SessionRescue
-//   installs stores the open session from plain data.
+//   installs queues the open session from plain data and drains the queue.
 int main(int argc, char* argv[])
 {
-    chooseUiPlatform();
     chooseUiPlatform(); // before QApplication exists
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Chronvel"));
@@ -38,28 +42,24 @@ int main(int argc, char* argv[])
     // The program lives in the tray; closing its panels never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // Two instances would count every second twice. The lock sits next to
-    // the database; one left by a crashed run names a dead process and is
-    // taken over.
+    // Two instances would count every second twice. The lock dies with its
+    // process, so a crashed run never blocks the next one.
     const QString databasePath = DataStore::defaultPath();
     const QString directory = QFileInfo(databasePath).absolutePath();
     QDir().mkpath(directory);
-    QLockFile lock(QDir(directory).filePath(QStringLiteral("chronvel.lock")));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
-        if (lock.error() == QLockFile::LockFailedError) {
-            std::fputs("Chronvel is already running\n", stderr);
-            return 0;
-        }
-        std::fprintf(stderr, "Chronvel: cannot take the lock in %s; running without it\n",
-                     qPrintable(directory));
+    InstanceLock lock(directory);
+    if (!lock.tryLock()) {
+        // Said to the person who started it, whatever the logging rules.
+        std::fputs("Chronvel is already running\n", stderr);
+        return 0;
     }
 
     // The long-lived objects, in launch order; each gets what it needs.
     const std::unique_ptr<Workspace> workspace = chooseWorkspace();
     DataStore store(databasePath);
     const std::unique_ptr<PresenceMonitor> presence =
-        createPresenceMonitor(PresenceSettings(PresenceSettings::defaultPath()));
+        createPresenceMonitor(PresenceSettings(PresenceSettings::defaultPath()),
+                              [&store] { store.flush(std::chrono::seconds(2)); });
     AppTracker tracker(*workspace, store, {}, {}, presence.get());
     OrbWindowManager orbWindows(tracker, store, *workspace);
 
@@ -67,7 +67,11 @@ int main(int argc, char* argv[])
     AppDelegate delegate(tracker, store, *workspace, orbWindows);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
-    SessionRescue rescue(tracker, databasePath);
+    SessionRescue rescue(tracker, store);
     delegate.applicationDidFinishLaunching();
-    return app.exec();
+    const int status = app.exec();
+    // The termination sequence queued the open session; it and anything the
+    // disk held back are written now, waiting at most 3 s on a lock.
+    store.close();
+    return status;
 }

@@ -1,34 +1,38 @@
 #include "store/DataStore.h"
 
-#include "store/MigrationRunner.h"
-#include "store/Schema.h"
-#include "store/SqlAccess.h"
+#include "store/SessionWriter.h"
+#include "store/StoreLog.h"
+#include "store/StoredText.h"
+#include "store/TodayReader.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <cstdio>
+#include <thread>
 
-// Kept to the five lines of the plain query, but made to search the startTime
-// index: left to itself, SQLite walks the bundleID index over the whole table
-// to save the GROUP BY sort, which grows with the history.
-const char* const DataStore::todayQuery =
-    "    SELECT bundleID, appName, SUM(duration) as totalDuration\n"
-    "    FROM app_sessions INDEXED BY \"app_sessions_on_startTime\"\n"
-    "    WHERE startTime >= ?\n"
-    "    GROUP BY bundleID\n"
-    "    ORDER BY totalDuration DESC";
+Q_LOGGING_CATEGORY(chronvelStore, "chronvel.store")
 
-DataStore::DataStore(QString path, Clock clock) : m_path(std::move(path)), m_clock(std::move(clock))
+const char* const DataStore::todayQuery = TodayReader::hintedQuery;
+
+DataStore::DataStore(QString path, Clock clock, QObject* parent)
+    : QObject(parent), m_path(std::move(path)), m_clock(std::move(clock))
 {
     if (!m_clock)
         m_clock = [] { return std::chrono::system_clock::now(); };
-    setupDatabase();
+    m_reader = std::make_unique<TodayReader>(m_path.toStdString());
+    m_writer = std::make_unique<SessionWriter>(
+        m_path.toStdString(), m_queue, [this](const std::string& problem) { setProblem(problem); });
+    // Start-up waits for the first try at the file (a lock makes it give up
+    // within SQLite's short busy wait), so that the row ids are known from the
+    // first save in the usual case; later tries never hold anyone up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!m_writer->hasTriedOpening() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-DataStore::~DataStore() = default;
+DataStore::~DataStore()
+{
+    close();
+}
 
 QString DataStore::defaultPath()
 {
@@ -39,115 +43,92 @@ QString DataStore::defaultPath()
     return QDir(roots.first()).filePath(QStringLiteral("Chronvel/data.db"));
 }
 
-void DataStore::setupDatabase()
-{
-    // A failure here shows up when the file is opened.
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    try {
-        m_db = std::make_unique<SQLite::Database>(m_path.toStdString(),
-                                                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        m_db->exec("PRAGMA foreign_keys = ON");
-        // The dashboard reads this file from another process; a commit waits
-        // for its short reads instead of failing.
-        m_db->setBusyTimeout(2000);
-        migrate();
-    } catch (const std::exception& error) {
-        // Nothing is repaired or replaced: the file stays as it was, and the
-        // program runs on without storing.
-        std::fprintf(stderr, "Chronvel: cannot use the database %s: %s\n", qPrintable(m_path),
-                     error.what());
-        m_db.reset();
-    }
-}
-
-void DataStore::migrate()
-{
-    MigrationRunner runner(Schema::bookkeepingTable);
-    Schema::registerMigrations(runner);
-    if (m_db)
-        runner.migrate(*m_db);
-}
-
 void DataStore::saveSession(AppSession& session)
 {
-    if (!m_db)
+    PendingSession pending;
+    pending.key = m_queue.assignKey(session.id);
+    pending.bundleID = StoredText::cleanName(session.bundleID).toStdString();
+    pending.appName = StoredText::cleanName(session.appName).toStdString();
+    pending.startTime = session.startTime;
+    pending.endTime = session.endTime;
+    pending.duration = session.duration;
+    session.id = pending.key;
+    enqueue(std::move(pending));
+}
+
+void DataStore::enqueue(PendingSession session)
+{
+    if (session.key == 0)
+        session.key = m_queue.assignKey(std::nullopt);
+    const std::size_t dropped = m_queue.push(std::move(session));
+    if (dropped == 0)
         return;
-    const AppSession::Row row = session.encode();
-    auto bindValue = [](SQLite::Statement& statement, int index, const QVariant& value) {
-        switch (value.typeId()) {
-        case QMetaType::LongLong:
-            statement.bind(index, static_cast<int64_t>(value.toLongLong()));
-            break;
-        case QMetaType::Double:
-            statement.bind(index, value.toDouble());
-            break;
-        case QMetaType::QString:
-            statement.bind(index, value.toString().toStdString());
-            break;
-        default:
-            statement.bind(index);
+    // Said at the first drop and at every tenfold after it, not per session.
+    const std::size_t before = m_dropped;
+    m_dropped += dropped;
+    for (std::size_t mark = 1; mark <= m_dropped; mark *= 10) {
+        if (mark > before) {
+            qCWarning(chronvelStore, "the write queue is full: %zu oldest sessions dropped",
+                      m_dropped);
             break;
         }
-    };
-    try {
-        const std::optional<std::int64_t> id = SqlAccess::write(*m_db, [&] {
-            if (session.id) {
-                SQLite::Statement update(
-                    *m_db, "UPDATE \"app_sessions\" SET \"bundleID\" = ?, \"appName\" = ?, "
-                           "\"startTime\" = ?, \"endTime\" = ?, \"duration\" = ? WHERE \"id\" = ?");
-                for (int i = 1; i < 6; ++i)
-                    bindValue(update, i, row[i].second);
-                bindValue(update, 6, row[0].second);
-                if (update.exec() > 0)
-                    return std::optional<std::int64_t>();
-            }
-            SQLite::Statement insert(*m_db, "INSERT INTO \"app_sessions\" (\"id\", \"bundleID\", "
-                                            "\"appName\", \"startTime\", \"endTime\", "
-                                            "\"duration\") VALUES (?,?,?,?,?,?)");
-            for (int i = 0; i < 6; ++i)
-                bindValue(insert, i + 1, row[i].second);
-            insert.exec();
-            return std::optional<std::int64_t>(m_db->getLastInsertRowid());
-        });
-        if (id)
-            session.id = id;
-    } catch (const std::exception&) {
-        // The session is lost; the file keeps every row stored before.
     }
 }
 
 QList<AppUsageSummary> DataStore::todayUsage() const
 {
-    QList<QVariantMap> rows;
-    if (m_db) {
-        try {
-            const std::string startOfToday =
-                StoredTime::format(StoredTime::startOfDay(m_clock())).toStdString();
-            rows = SqlAccess::read(*m_db, [&] {
-                SQLite::Statement query(*m_db, todayQuery);
-                query.bind(1, startOfToday);
-                return SqlAccess::fetchAll(query);
-            });
-        } catch (const std::exception&) {
-            rows.clear();
-        }
+    const TimePoint start = StoredTime::startOfDay(m_clock());
+    const std::vector<PendingSession> pending = m_queue.snapshot();
+    if (std::optional<QList<AppUsageSummary>> usage = m_reader->read(start, pending)) {
+        m_lastGood = *usage;
+        return *usage;
     }
+    if (m_lastGood)
+        return *m_lastGood;
+    // Never read yet (the file is still being created, or cannot be): what
+    // is queued is all there is to show.
+    return TodayReader::queuedOnly(start, pending);
+}
 
-    QList<AppUsageSummary> usage;
-    usage.reserve(rows.size());
-    for (const QVariantMap& row : rows) {
-        const QVariant bundle = row.value(QStringLiteral("bundleID"));
-        const QVariant name = row.value(QStringLiteral("appName"));
-        const QVariant total = row.value(QStringLiteral("totalDuration"));
-        const QString bundleID =
-            bundle.typeId() == QMetaType::QString ? bundle.toString() : QString();
-        const QString appName =
-            name.typeId() == QMetaType::QString ? name.toString() : QStringLiteral("Unknown");
-        const double totalDuration =
-            total.typeId() == QMetaType::Double || total.typeId() == QMetaType::LongLong
-                ? total.toDouble()
-                : 0.0;
-        usage.append(AppUsageSummary(bundleID, appName, totalDuration));
+QString DataStore::savingProblem() const
+{
+    const std::lock_guard lock(m_problemMutex);
+    return m_problem;
+}
+
+bool DataStore::isOpen() const
+{
+    return m_writer->isOpen();
+}
+
+bool DataStore::flush(std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!m_writer->hasTriedOpening() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return m_writer->hasTriedOpening() && m_queue.waitUntilEmpty(deadline);
+}
+
+std::size_t DataStore::close(std::chrono::milliseconds timeout)
+{
+    if (m_closed)
+        return m_queue.size();
+    m_closed = true;
+    const std::size_t left = m_writer->stop(std::chrono::steady_clock::now() + timeout);
+    if (left > 0)
+        qCWarning(chronvelStore, "%zu sessions could not be stored and are lost", left);
+    return left;
+}
+
+void DataStore::setProblem(const std::string& problem)
+{
+    {
+        const std::lock_guard lock(m_problemMutex);
+        m_problem = QString::fromStdString(problem);
     }
-    return usage;
+    if (problem.empty())
+        qCInfo(chronvelStore, "saving again");
+    else
+        qCWarning(chronvelStore, "Not saving: %s", problem.c_str());
+    QMetaObject::invokeMethod(this, &DataStore::savingProblemChanged, Qt::QueuedConnection);
 }

@@ -2,29 +2,37 @@
 
 #include "store/AppSession.h"
 #include "store/AppUsageSummary.h"
+#include "store/PendingSession.h"
 #include "store/StoredTime.h"
+#include "store/WriteQueue.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 
-namespace SQLite {
-class Database;
-}
+class SessionWriter;
+class TodayReader;
 
-// The usage database: stores finished sessions and answers today's totals per
-// application. Neither operation reports a failure: a session that cannot be
-// stored is lost, a query that fails gives an empty list. A file that cannot
-// be opened or migrated is left as it is and the store runs without one.
-class DataStore final {
+// The usage database: stores sessions and answers today's totals per
+// application. Saving only queues the session: a writer thread with its own
+// connection stores it, retrying through locks, a full disk or a moved file,
+// so the caller never waits on the disk. Neither operation reports a failure
+// to its caller; when sessions cannot be written, savingProblem() says why.
+// A file that can never be a database is left as it is.
+class DataStore final : public QObject {
+    Q_OBJECT
 public:
     using Clock = std::function<TimePoint()>;
 
-    // Opens (creating it and its directory when missing) the file at path and
-    // brings its schema up to date.
-    explicit DataStore(QString path, Clock clock = {});
-    ~DataStore();
+    // Opens (creating it and its directory when missing) the file at path on
+    // the writer thread and brings its schema up to date there.
+    explicit DataStore(QString path, Clock clock = {}, QObject* parent = nullptr);
+    ~DataStore() override; // close() with the usual bound
     DataStore(const DataStore&) = delete;
     DataStore& operator=(const DataStore&) = delete;
 
@@ -32,21 +40,50 @@ public:
     // when there is no such directory.
     static QString defaultPath();
 
+    // Queues the session and sets its id to the row it is stored as (saving
+    // the same record again updates that row). Never blocks on the disk.
     void saveSession(AppSession& session);
+    // The same for a session in plain types, keyed by its id, a negative
+    // handle, or 0 for a new row; usable from the exit hook, where Qt may be
+    // gone.
+    void enqueue(PendingSession session);
+    // Today's totals, queued sessions included; the last good list when the
+    // file cannot be read right now.
     QList<AppUsageSummary> todayUsage() const;
 
-    bool isOpen() const { return m_db != nullptr; }
+    // Empty while sessions are being written; otherwise why they are not.
+    QString savingProblem() const;
+    bool isOpen() const;
     const QString& path() const { return m_path; }
+    std::size_t pendingCount() const { return m_queue.size(); }
 
-    // The query behind todayUsage(), with one argument: the start of today as
-    // stored time text.
+    // Waits until the writer has tried the file once and the queue is empty;
+    // false when the timeout passed first.
+    bool flush(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Writes what is queued for at most the timeout, then stops the writer;
+    // what could not be written is counted on standard error. Returns that
+    // count. Later saves stay queued and are lost with the process.
+    std::size_t close(std::chrono::milliseconds timeout = std::chrono::seconds(3));
+
+    // The query behind todayUsage() when the file has its startTime index,
+    // with one argument: the start of today as stored time text.
     static const char* const todayQuery;
 
+signals:
+    // savingProblem() changed; emitted on the thread that owns the store.
+    void savingProblemChanged();
+
 private:
-    void setupDatabase();
-    void migrate();
+    void setProblem(const std::string& problem);
 
     QString m_path;
     Clock m_clock;
-    std::unique_ptr<SQLite::Database> m_db;
+    WriteQueue m_queue;
+    std::unique_ptr<SessionWriter> m_writer;
+    std::unique_ptr<TodayReader> m_reader;
+    mutable std::optional<QList<AppUsageSummary>> m_lastGood;
+    mutable std::mutex m_problemMutex;
+    QString m_problem;
+    std::size_t m_dropped = 0;
+    bool m_closed = false;
 };

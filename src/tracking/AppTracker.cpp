@@ -3,6 +3,7 @@
 #include "platform/PresenceMonitor.h"
 #include "platform/Workspace.h"
 #include "store/DataStore.h"
+#include "store/StoredText.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ AppTracker::AppTracker(Workspace& workspace, DataStore& store, Clock wallClock,
     // just before a stop finds no open session and changes nothing.
     connect(&m_tickTimer, &QTimer::timeout, this, [this] {
         QMetaObject::invokeMethod(this, &AppTracker::refreshDuration, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &AppTracker::checkpointSession, Qt::QueuedConnection);
     });
     m_emptyGrace.setSingleShot(true);
     connect(&m_emptyGrace, &QTimer::timeout, this, &AppTracker::emptyGraceOver);
@@ -166,16 +168,40 @@ void AppTracker::beginSession(const RunningApplication& application, SteadyPoint
     // steady length, whatever the wall clock does meanwhile.
     const TimePoint wallStart =
         m_wall() - std::chrono::duration_cast<TimePoint::duration>(m_steady() - start);
-    const QString name = application.name.value_or(QStringLiteral("Unknown"));
-    const QString bundleID = application.bundleID.value_or(QString());
+    // Names come from other programs: no control characters reach a view.
+    const QString name =
+        StoredText::cleanName(application.name.value_or(QStringLiteral("Unknown")));
+    const QString bundleID = StoredText::cleanName(application.bundleID.value_or(QString()));
     m_sessionStartSteady = start;
     setSessionDuration(secondsBetween(start, m_steady()));
     setCurrentAppName(name);
     setCurrentBundleID(bundleID);
     m_currentSession = AppSession{std::nullopt, bundleID, name, wallStart, std::nullopt, 0};
+    m_checkpointedSeconds = 0;
     if (m_presence)
         m_presence->setSessionOpen(true);
     emit sessionChanged();
+}
+
+void AppTracker::checkpointSession()
+{
+    if (!m_currentSession || !m_sessionStartSteady)
+        return;
+    const SteadyPoint now = m_steady();
+    const double elapsed = secondsBetween(*m_sessionStartSteady, now);
+    const bool stored = m_currentSession->id.has_value();
+    if (stored ? elapsed - m_checkpointedSeconds < checkpointSeconds : elapsed < 1.0)
+        return;
+    // A copy: the open session itself keeps no end until it is finished.
+    AppSession checkpoint = *m_currentSession;
+    checkpoint.endTime = checkpoint.startTime + std::chrono::duration_cast<TimePoint::duration>(
+                                                    now - *m_sessionStartSteady);
+    checkpoint.duration = elapsed;
+    m_store.saveSession(checkpoint);
+    m_checkpointedSeconds = elapsed;
+    m_currentSession->id = checkpoint.id;
+    if (!stored)
+        emit sessionChanged(); // the exit hook needs the row id
 }
 
 void AppTracker::flushCurrentSession(SteadyPoint end)

@@ -51,7 +51,14 @@ public:
     // itself when the user is back.
     bool isAway() const { return m_isAway; }
 
-    // The session now open, if any; not yet stored.
+    // Stores the open session as it stands, so that a crash or a power cut
+    // loses at most checkpointSeconds of it: a row once it is one second
+    // long, then an update of that row every checkpointSeconds. The finished
+    // session updates the same row. Called from the tick.
+    void checkpointSession();
+    static constexpr double checkpointSeconds = 60;
+
+    // The session now open, if any; its id is set once a checkpoint stored it.
     const std::optional<AppSession>& currentSession() const { return m_currentSession; }
     // Its start on the steady clock.
     std::optional<SteadyPoint> sessionStartSteady() const { return m_sessionStartSteady; }
@@ -107,4 +114,5 @@ private:
     QTimer m_tickTimer; // running while tracking is on
     QTimer m_emptyGrace;
     QList<QMetaObject::Connection> m_workspaceConnections;
+    double m_checkpointedSeconds = 0; // length at the last checkpoint
 };

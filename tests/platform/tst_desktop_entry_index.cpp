@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 class DesktopEntryIndexTest final : public QObject {
     Q_OBJECT
@@ -17,6 +18,8 @@ private slots:
     void match_data();
     void match();
     void followsChangesOnDisk();
+    void hostileEntriesAreSkippedOrCut();
+    void aRescanRunsOffTheGuiThread();
 
 private:
     void write(const QString& dataDir, const QString& relativePath, const QByteArray& keys);
@@ -154,6 +157,60 @@ void DesktopEntryIndexTest::followsChangesOnDisk()
     QVERIFY(QFile::remove(m_home + QLatin1String("/applications/late.desktop")));
     QTRY_VERIFY(!index.find(QStringLiteral("late")));
     QVERIFY(changed.count() >= 4);
+}
+
+void DesktopEntryIndexTest::hostileEntriesAreSkippedOrCut()
+{
+    const QString apps = m_system + QLatin1String("/applications/");
+    write(m_system, QStringLiteral("good.desktop"), "Name=Good\n");
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), apps + QLatin1String("zero.desktop")));
+    QCOMPARE(::mkfifo(QFile::encodeName(apps + QLatin1String("fifo.desktop")).constData(), 0600),
+             0);
+    {
+        // 100 MB, most of it one Name line.
+        QFile huge(apps + QLatin1String("huge.desktop"));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        huge.write("[Desktop Entry]\nType=Application\nExec=huge\nName=");
+        const QByteArray chunk(1 << 20, 'n');
+        for (int i = 0; i < 100; ++i)
+            QCOMPARE(huge.write(chunk), qint64(chunk.size()));
+    }
+    const DesktopEntryIndex index; // returns: neither /dev/zero nor the FIFO holds it
+    QVERIFY(index.find(QStringLiteral("good")));
+    QVERIFY(!index.find(QStringLiteral("zero")));
+    QVERIFY(!index.find(QStringLiteral("fifo")));
+    // The huge entry is read up to its cap; its unfinished last line is dropped.
+    const DesktopEntryIndex::Entry* huge = index.find(QStringLiteral("huge"));
+    QVERIFY(huge);
+    QVERIFY(!huge->desktop.contains(QStringLiteral("Name")));
+}
+
+void DesktopEntryIndexTest::aRescanRunsOffTheGuiThread()
+{
+    for (int i = 0; i < 10000; ++i)
+        write(m_system, QStringLiteral("many/app%1.desktop").arg(i), "Name=Many\n");
+    DesktopEntryIndex index;
+    QVERIFY(index.find(QStringLiteral("many-app9999")));
+    QSignalSpy changed(&index, &DesktopEntryIndex::changed);
+
+    write(m_system, QStringLiteral("many/new.desktop"), "Name=New\n");
+    // While the directories are read again, the event loop keeps running and
+    // the old catalog keeps answering.
+    int turnsDuringScan = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    connect(&turn, &QTimer::timeout, this, [&] {
+        if (index.isReading()) {
+            ++turnsDuringScan;
+            QVERIFY(index.find(QStringLiteral("many-app5000")));
+        }
+    });
+    turn.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 20000);
+    turn.stop();
+    QVERIFY(index.find(QStringLiteral("many-new")));
+    QVERIFY(index.find(QStringLiteral("many-app0")));
+    QVERIFY2(turnsDuringScan > 0, qPrintable(QString::number(turnsDuringScan)));
 }
 
 QTEST_GUILESS_MAIN(DesktopEntryIndexTest)

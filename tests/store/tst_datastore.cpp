@@ -22,6 +22,7 @@ private slots:
     {
         const QString path = m_dir.filePath("fresh/Chronvel/data.db");
         DataStore store(path);
+        QVERIFY(store.flush());
         QVERIFY(store.isOpen());
         QVERIFY(QFile::exists(path));
 
@@ -58,6 +59,7 @@ private slots:
         const AppSession before = s;
         store.saveSession(s);
         QCOMPARE(s.id, std::optional<std::int64_t>(1));
+        QVERIFY(store.flush());
         AppSession expected = before;
         expected.id = 1;
         QCOMPARE(s, expected); // only the id changed
@@ -73,6 +75,7 @@ private slots:
         s.duration = 50;
         store.saveSession(s);
         QCOMPARE(s.id, std::optional<std::int64_t>(1));
+        QVERIFY(store.flush());
         const auto after = query(dbPath("save.db"), "SELECT id, duration FROM app_sessions");
         QCOMPARE(after.size(), 1);
         QCOMPARE(after[0].value("duration").toDouble(), 50.0);
@@ -82,6 +85,7 @@ private slots:
         stray.id = 40;
         store.saveSession(stray);
         QCOMPARE(stray.id, std::optional<std::int64_t>(40));
+        QVERIFY(store.flush());
         QCOMPARE(column(query(dbPath("save.db"), "SELECT id FROM app_sessions ORDER BY id"), "id"),
                  QStringList({"1", "40"}));
     }
@@ -93,6 +97,7 @@ private slots:
             AppSession s = session("a", utc(2024, 5, 1, 9, i), 5);
             store.saveSession(s);
         }
+        QVERIFY(store.flush());
         {
             SQLite::Database db(dbPath("ids.db").toStdString(), SQLite::OPEN_READWRITE);
             db.exec("DELETE FROM app_sessions");
@@ -157,6 +162,7 @@ private slots:
         ManualClock clock(utc(2024, 5, 2, 12));
         TzGuard tz("UTC");
         DataStore store(dbPath("kinds.db"), clock.function());
+        QVERIFY(store.flush());
         {
             SQLite::Database db(dbPath("kinds.db").toStdString(), SQLite::OPEN_READWRITE);
             db.exec("INSERT INTO app_sessions (bundleID, appName, startTime, duration) VALUES "
@@ -178,6 +184,7 @@ private slots:
     void todaysQuerySearchesTheStartTimeIndex()
     {
         DataStore store(dbPath("plan.db"));
+        QVERIFY(store.flush());
         SQLite::Database db(dbPath("plan.db").toStdString(), SQLite::OPEN_READONLY);
         SQLite::Statement plan(db, std::string("EXPLAIN QUERY PLAN ") + DataStore::todayQuery);
         plan.bind(1, "2024-05-01 16:00:00.000");
@@ -189,6 +196,33 @@ private slots:
                      "SEARCH app_sessions USING INDEX app_sessions_on_startTime (startTime>?)"),
                  qPrintable(text));
         QVERIFY2(!text.contains("SCAN app_sessions"), qPrintable(text));
+    }
+
+    void todayAnswersWithoutTheStartTimeIndex()
+    {
+        const QString path = dbPath("noindex.db");
+        ManualClock clock(utc(2024, 5, 1, 12));
+        TzGuard tz("UTC");
+        DataStore store(path, clock.function());
+        AppSession s = session("a", utc(2024, 5, 1, 9), 30);
+        store.saveSession(s);
+        QVERIFY(store.flush());
+        QCOMPARE(store.todayUsage().size(), 1);
+        {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("DROP INDEX \"app_sessions_on_startTime\"");
+            db.exec("INSERT INTO app_sessions (bundleID, appName, startTime, duration) VALUES "
+                    "('b', 'B', '2024-05-01 10:00:00.000', 12)");
+        }
+        // The running store and a fresh one both answer, without the hint.
+        for (int round = 0; round < 2; ++round) {
+            DataStore fresh(path, clock.function());
+            const DataStore& reader = round == 0 ? store : fresh;
+            const QList<AppUsageSummary> usage = reader.todayUsage();
+            QCOMPARE(usage.size(), 2);
+            QCOMPARE(usage[0].totalDuration, 30.0);
+            QCOMPARE(usage[1].bundleID, QStringLiteral("b"));
+        }
     }
 
     void unusableFilesAreLeftAlone_data()
@@ -219,14 +253,20 @@ private slots:
         }
 
         DataStore store(path);
+        QVERIFY(store.flush());
         QVERIFY(!store.isOpen());
         AppSession s = session("a", utc(2024, 5, 1, 9), 5);
         store.saveSession(s);
-        QVERIFY(!s.id);
-        QVERIFY(store.todayUsage().isEmpty());
+        QVERIFY(!store.flush(milliseconds(300)));
+        // Before the file's ids are known a save gets a handle, not a row id.
+        QVERIFY(s.id && *s.id < 0);
+        QCOMPARE(store.pendingCount(), std::size_t(1));
+        QVERIFY(!store.savingProblem().isEmpty());
         if (kind == "text")
             QCOMPARE(fileBytes(path), original);
         QCOMPARE(QDir(base).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 1);
+        // Closing gives up on the session and counts it.
+        QCOMPARE(store.close(milliseconds(100)), std::size_t(1));
     }
 
     void readOnlyDirectory()
@@ -237,6 +277,7 @@ private slots:
         QDir().mkpath(dir);
         QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
         DataStore store(dir + "/data.db");
+        QVERIFY(store.flush());
         QVERIFY(!store.isOpen());
         QVERIFY(store.todayUsage().isEmpty());
         QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -272,6 +313,7 @@ private slots:
             store.saveSession(s);
         }
         DataStore again(path);
+        QVERIFY(again.flush());
         QCOMPARE(query(path, "SELECT count(*) AS n FROM app_sessions")[0].value("n").toInt(), 1);
         QCOMPARE(query(path, "SELECT count(*) AS n FROM schema_migrations")[0].value("n").toInt(),
                  1);

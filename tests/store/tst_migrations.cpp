@@ -91,6 +91,7 @@ private slots:
                     "('b', 'B', '2024-05-01 10:00:00.000', NULL, 0)");
         }
         DataStore store(path);
+        QVERIFY(store.flush());
         QVERIFY(store.isOpen());
         QCOMPARE(column(query(path, "SELECT bundleID FROM app_sessions ORDER BY id"), "bundleID"),
                  QStringList({"a", "b"}));
@@ -149,6 +150,7 @@ private slots:
             db.exec("INSERT INTO schema_migrations VALUES ('v0_something_else')");
         }
         DataStore store(path);
+        QVERIFY(store.flush());
         QVERIFY(store.isOpen());
         QCOMPARE(column(query(path, "SELECT identifier FROM schema_migrations ORDER BY 1"),
                         "identifier"),

@@ -15,6 +15,7 @@ const RunningApplication terminal = FakeWorkspace::app("org.example.Term", "Term
 struct Rig : TrackerRig {
     QList<QVariantMap> rows()
     {
+        store.flush(); // the store writes behind
         SQLite::Database db(dir.filePath("data.db").toStdString(), SQLite::OPEN_READONLY);
         SQLite::Statement q(db, "SELECT * FROM app_sessions ORDER BY id");
         return SqlAccess::fetchAll(q);
@@ -180,6 +181,37 @@ private slots:
         QCOMPARE(tracker.currentSession()->startTime, clock.now());
     }
 
+    void checkpointsKeepOneRowPerSession()
+    {
+        Rig rig;
+        rig.workspace.frontmost = editor;
+        rig.tracker.startTracking();
+        rig.clock.advance(0.5);
+        rig.tracker.checkpointSession();
+        QVERIFY(rig.rows().isEmpty()); // not a second yet
+        rig.clock.advance(0.5);
+        rig.tracker.checkpointSession();
+        QCOMPARE(rig.rows().size(), 1);
+        const QVariant id = rig.rows()[0].value("id");
+        rig.clock.advance(59);
+        rig.tracker.checkpointSession(); // 60 s, but only 59 since the row
+        QCOMPARE(rig.rows()[0].value("duration").toDouble(), 1.0);
+        rig.clock.advance(1);
+        rig.tracker.checkpointSession();
+        QCOMPARE(rig.rows()[0].value("duration").toDouble(), 61.0);
+        QCOMPARE(rig.rows()[0].value("endTime").toString(), StoredTime::format(rig.clock.now()));
+        // Today's totals count it up to the checkpoint, once.
+        QCOMPARE(rig.store.todayUsage().size(), 1);
+        QCOMPARE(rig.store.todayUsage()[0].totalDuration, 61.0);
+
+        rig.clock.advance(30);
+        rig.workspace.activate(terminal); // the finished session updates the same row
+        const auto rows = rig.rows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value("id"), id);
+        QCOMPARE(rows[0].value("duration").toDouble(), 91.0);
+    }
+
     void theTickRefreshesTheDurationOnceASecond()
     {
         Rig rig;
@@ -191,7 +223,9 @@ private slots:
         QCOMPARE(rig.tracker.sessionDuration(), 7.25);
         QTest::qWait(1100);
         QCOMPARE(changed.count(), 2);
-        QVERIFY(rig.rows().isEmpty()); // the tick never writes
+        // The tick checkpoints the open session: one row, as it stands.
+        QCOMPARE(rig.rows().size(), 1);
+        QCOMPARE(rig.rows()[0].value("duration").toDouble(), 7.25);
 
         // After a stop no later tick touches the duration.
         rig.clock.advance(1);

@@ -4,6 +4,9 @@
 
 #include <QFile>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,10 +82,32 @@ std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& text)
 
 std::optional<DesktopEntry> DesktopEntry::load(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Non-blocking, so that a FIFO does not hang the open; then only a
+    // regular file is read, and only its first maxFileSize bytes (a link to
+    // /dev/zero or a 100 MB Name never costs more).
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    return parse(file.readAll());
+    struct stat info = {};
+    QByteArray text;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        text.resize(maxFileSize);
+        qsizetype filled = 0;
+        while (filled < maxFileSize) {
+            const ssize_t n = ::read(fd, text.data() + filled, std::size_t(maxFileSize - filled));
+            if (n <= 0)
+                break;
+            filled += n;
+        }
+        text.truncate(filled);
+    }
+    ::close(fd);
+    if (text.isEmpty())
+        return std::nullopt;
+    // A cut file ends on its last whole line.
+    if (text.size() == maxFileSize)
+        text.truncate(text.lastIndexOf('\n') + 1);
+    return parse(text);
 }
 
 bool DesktopEntry::flag(const QString& key) const

@@ -12,7 +12,9 @@ class DesktopEntry final {
 public:
     // Nothing when the text has no [Desktop Entry] group.
     static std::optional<DesktopEntry> parse(const QByteArray& text);
+    // Reads a regular file only, and at most maxFileSize bytes of it.
     static std::optional<DesktopEntry> load(const QString& path);
+    static constexpr qsizetype maxFileSize = 64 * 1024;
 
     bool contains(const QString& key) const { return m_values.contains(key); }
     QString value(const QString& key) const { return m_values.value(key); }

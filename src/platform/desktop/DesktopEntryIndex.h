@@ -1,60 +1,70 @@
 #pragma once
 
-#include "platform/desktop/DesktopEntry.h"
+#include "platform/desktop/DesktopEntryCatalog.h"
 
 #include <QFileSystemWatcher>
-#include <QHash>
-#include <QList>
 #include <QObject>
-#include <QSet>
 #include <QTimer>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 // The installed applications: every .desktop file under the applications
-// directories of the XDG data dirs, indexed once and again only when one of
-// those directories changes. Finds the entry that describes a window.
+// directories of the XDG data dirs, read again only when one of those
+// directories changes. The reading runs off the GUI thread and replaces the
+// catalog whole when it is done; a file that did not change is not parsed
+// again. Finds the entry that describes a window.
 class DesktopEntryIndex final : public QObject {
     Q_OBJECT
 public:
-    struct Entry {
-        QString id;   // "a-b" for applications/a/b.desktop
-        QString path; // the .desktop file
-        DesktopEntry desktop;
-        QString executable; // the Exec program, absolute and canonical, or empty
-        bool noDisplay = false;
-    };
+    using Entry = DesktopEntryCatalog::Entry;
 
+    // Starts the first reading and waits for it a bounded time: a huge or
+    // hostile applications directory delays the start by at most that.
     explicit DesktopEntryIndex(QObject* parent = nullptr);
+    ~DesktopEntryIndex() override;
 
     // The entry for a window of this WM_CLASS whose process runs executable:
     // StartupWMClass equal to the class, then to the instance; then the id
     // equal to the class or the instance, ignoring case; then the Exec
     // program. At each step an entry shown in menus wins over a NoDisplay one.
     const Entry* match(const QString& wmClass, const QString& wmInstance,
-                       const QString& executable) const;
-    const Entry* find(const QString& id) const;
+                       const QString& executable) const
+    {
+        return m_catalog->match(wmClass, wmInstance, executable);
+    }
+    const Entry* find(const QString& id) const { return m_catalog->find(id); }
 
     // $XDG_DATA_HOME/applications, then each of $XDG_DATA_DIRS, read afresh.
     static QStringList applicationDirs();
 
-    // Reads every directory again now.
+    // Reads every directory again and waits for it.
     void refresh();
+    // A reading is under way (the catalog in use is the one before it).
+    bool isReading() const { return m_scanning; }
 
 signals:
     // After the entries were read again.
     void changed();
 
 private:
-    void scanDirectory(const QString& root, QSet<QString>& seen);
-    void add(Entry entry);
-    void watch(const QStringList& dirs);
+    void startScan();
+    void waitForScan();
+    void finishScan();
     void directoryChanged(const QString& path);
-    const Entry* best(const QList<int>& candidates) const;
 
-    QList<Entry> m_entries;
-    QHash<QString, int> m_byId;
-    QHash<QString, int> m_byLowerId;
-    QHash<QString, QList<int>> m_byStartupClass;
-    QHash<QString, QList<int>> m_byExecutable;
+    std::shared_ptr<const DesktopEntryCatalog> m_catalog;
+    // The one before, kept so that an entry found just before a swap stays valid
+    // while its caller uses it.
+    std::shared_ptr<const DesktopEntryCatalog> m_previous;
+    DesktopEntryCatalog::Cache m_cache; // the worker's while a scan runs
+    std::thread m_worker;
+    std::mutex m_mutex;
+    std::shared_ptr<const DesktopEntryCatalog> m_result; // under m_mutex
+    std::atomic<bool> m_workerDone = false;
+    bool m_scanning = false;
+    bool m_again = false;
     QFileSystemWatcher m_watcher;
     QStringList m_missing; // applications directories that did not exist
     QTimer m_rescan;       // single shot: a burst of changes costs one scan

@@ -165,6 +165,10 @@ void LogindSource::prepareForSleep(bool start)
         // Announced first: the tracker cuts and stores the session in this
         // call, and only then may the machine go to sleep.
         setState(true, m_locked);
+        // The store writes behind; what it holds must be on disk before the
+        // delay lock goes.
+        if (m_beforeSleep)
+            m_beforeSleep();
         m_sleepDelay = QDBusUnixFileDescriptor();
         return;
     }

@@ -6,14 +6,15 @@
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
 #include <QString>
+#include <functional>
 
 class QDBusServiceWatcher;
 
 // systemd-logind (or elogind) on the system bus: the machine going to sleep
 // and our session being locked. Before a sleep the open session must reach
 // the store, so a "delay" inhibitor lock is held while awake and released
-// only after the absence has been announced (the tracker stores the cut
-// session synchronously); it is taken again after the resume. logind may
+// only after the absence has been announced and the cut session written
+// (see setBeforeSleep); it is taken again after the resume. logind may
 // start after us: a service watcher attaches when it appears.
 class LogindSource final : public PresenceSource {
     Q_OBJECT
@@ -27,6 +28,10 @@ public:
     // Whether an "idle" inhibitor blocks idleness now (a video playing);
     // answers false at once when logind is not there.
     void queryIdleInhibited(IdleWatch::Answer answer);
+
+    // Runs after the cut and before the sleep delay lock is released: the
+    // place to wait until the cut session is written.
+    void setBeforeSleep(std::function<void()> work) { m_beforeSleep = std::move(work); }
 
 private slots:
     void prepareForSleep(bool start);
@@ -46,6 +51,7 @@ private:
     QDBusConnection m_bus;
     QDBusServiceWatcher* m_watcher = nullptr;
     QDBusUnixFileDescriptor m_sleepDelay;
+    std::function<void()> m_beforeSleep;
     QString m_sessionPath;
     bool m_attached = false;
     bool m_sleeping = false;

@@ -13,6 +13,9 @@ namespace {
 // Keys of the three kinds of identity never collide.
 constexpr quint64 clientKeyTag = quint64(1) << 40;
 constexpr quint64 windowKeyTag = quint64(2) << 40;
+// WM_CLASS is read whole up to this size (in 32-bit units: 64 KB); a longer
+// one is cut there rather than taken for no class at all.
+constexpr uint32_t wmClassLongs = 64 * 1024 / 4;
 
 QString executableOf(qint64 pid)
 {
@@ -69,7 +72,8 @@ QList<X11WindowInfo> X11WindowReader::inspect(const QList<xcb_window_t>& windows
     QList<Cookies> cookies;
     for (const xcb_window_t window : windows) {
         Cookies cookie{};
-        cookie.wmClass = xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256);
+        cookie.wmClass =
+            xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, wmClassLongs);
         cookie.pid = xcb_get_property(c, 0, window, m_netWmPid, XCB_ATOM_CARDINAL, 0, 1);
         if (m_hasClientIds) {
             const xcb_res_client_id_spec_t wanted{window,

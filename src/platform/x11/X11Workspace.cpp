@@ -1,11 +1,14 @@
 #include "platform/x11/X11Workspace.h"
 
+#include "platform/x11/X11Log.h"
+
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMimeDatabase>
 #include <QSet>
 #include <QWindow>
-#include <cstdio>
+
+Q_LOGGING_CATEGORY(chronvelX11, "chronvel.x11")
 
 namespace {
 
@@ -268,5 +271,5 @@ void X11Workspace::warnOnce(bool& warned, const char* message)
     if (warned)
         return;
     warned = true;
-    std::fprintf(stderr, "chronvel: %s\n", message);
+    qCWarning(chronvelX11, "%s", message);
 }

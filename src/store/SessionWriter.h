@@ -1,0 +1,69 @@
+#pragma once
+
+#include "store/WriteQueue.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace SQLite {
+class Database;
+}
+
+// The store's writer thread and its own connection. Opens the file (creating
+// and migrating it), then writes queued sessions in order, a batch per
+// transaction. A lock, a busy file, a full disk or an I/O error leaves the
+// sessions queued and is retried with backoff; a file that was moved or
+// deleted is opened afresh at its path; a file that is no database is never
+// written to. The journal and sync settings stay SQLite's defaults (rollback
+// journal, synchronous=FULL).
+class SessionWriter final {
+public:
+    using Deadline = WriteQueue::Deadline;
+    // Called from the writer thread with what stops writing, or an empty
+    // text once writing works again; only on a change.
+    using ProblemSink = std::function<void(const std::string& problem)>;
+
+    SessionWriter(std::string path, WriteQueue& queue, ProblemSink sink);
+    ~SessionWriter();
+    SessionWriter(const SessionWriter&) = delete;
+    SessionWriter& operator=(const SessionWriter&) = delete;
+
+    // Writes what is queued until the deadline, then ends the thread; returns
+    // how many sessions are still queued. Safe to call more than once.
+    std::size_t stop(Deadline deadline);
+
+    bool isOpen() const { return m_open; }
+    bool hasTriedOpening() const { return m_triedOpening; }
+
+private:
+    enum class Trouble { none, lock, transient, unusable, entry };
+    void run();
+    bool open();
+    void close();
+    int writeBatch(const std::vector<PendingSession>& batch);
+    bool fileWasReplaced() const;
+    static Trouble classify(int code);
+    void report(Trouble trouble, const std::string& detail);
+    std::chrono::milliseconds nextDelay(Trouble trouble);
+    bool stopDue() const;
+
+    std::string m_path;
+    WriteQueue& m_queue;
+    ProblemSink m_sink;
+    std::unique_ptr<SQLite::Database> m_db;
+    unsigned long m_device = 0;
+    unsigned long m_inode = 0;
+    std::size_t m_batchLimit = 256;
+    std::chrono::milliseconds m_delay{0};
+    std::chrono::steady_clock::time_point m_troubleSince{};
+    std::string m_problem;
+    Trouble m_openTrouble = Trouble::none;
+    std::atomic<bool> m_open = false;
+    std::atomic<bool> m_triedOpening = false;
+    std::atomic<bool> m_stopping = false;
+    std::atomic<std::int64_t> m_stopDeadline = 0; // steady ticks
+    std::thread m_thread;
+};
