@@ -29,6 +29,8 @@ deb=$(ls "$build"/chronvel_*.deb)
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 expected=(
     ./usr/bin/chronvel
+    ./usr/bin/chronvel-dashboard
+    ./etc/xdg/autostart/com.chronvel.Dashboard.desktop
     ./usr/share/applications/com.chronvel.Chronvel.desktop
     ./usr/share/icons/hicolor/scalable/apps/com.chronvel.Chronvel.svg
     ./etc/xdg/autostart/com.chronvel.Chronvel.desktop
