@@ -2,6 +2,8 @@
 
 #include "platform/x11/X11Connection.h"
 
+#include <xcb/shape.h>
+
 X11WindowHints::X11WindowHints(X11Connection& connection) : m_connection(connection)
 {
     if (m_connection.isConnected()) {
@@ -50,5 +52,19 @@ void X11WindowHints::showOnAllDesktops(xcb_window_t window)
     // windows only as utility windows, which many panels still list.
     if (m_wmState != XCB_ATOM_NONE && m_skipTaskbar != XCB_ATOM_NONE)
         sendToWindowManager(window, m_wmState, {1 /* add */, m_skipTaskbar, m_skipPager});
+    xcb_flush(c);
+}
+
+void X11WindowHints::setInputShape(xcb_window_t window,
+                                   const std::vector<xcb_rectangle_t>& rectangles)
+{
+    if (!m_connection.isConnected())
+        return;
+    xcb_connection_t* c = m_connection.xcb();
+    if (rectangles.empty())
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, window, 0, 0, XCB_NONE);
+    else
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+                             window, 0, 0, uint32_t(rectangles.size()), rectangles.data());
     xcb_flush(c);
 }
