@@ -12,13 +12,19 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
     libsqlitecpp-dev libsqlite3-dev
     libxcb1-dev libxcb-res0-dev libxcb-xfixes0-dev libxcb-shape0-dev
+    libxcb-screensaver0-dev
     libgtest-dev libbenchmark-dev
     # the Debian package (CPack finds its dependencies with these)
     dpkg-dev file
     # running and testing on a real X server
     xvfb xauth openbox xdotool x11-apps x11-utils xterm xcompmgr trayer
     sqlite3 imagemagick desktop-file-utils fonts-dejavu-core fonts-wqy-microhei fonts-symbola
+    # input idle time and the X screen saver; private buses with fake services
+    x11-xserver-utils dbus-daemon dbus-bin python3-dbus python3-gi
     clang-format-14
+    # the GNOME Shell backend: a headless Shell with Wayland clients, and
+    # node to check the extension's module form
+    gnome-shell dbus-daemon libglib2.0-bin foot nodejs
 )
 
 missing=()

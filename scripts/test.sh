@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs every test: the unit tests offscreen,
 # then the tests that need a real X server inside the X11 fixture (Xvfb,
-# openbox and real X clients), then the clang-format check.
+# openbox and real X clients), then those that need D-Bus services inside the
+# D-Bus fixture as well, those that need GNOME Shell inside the GNOME fixture
+# (headless Shell, foot windows), then the clang-format check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -14,6 +16,16 @@ status=0
 x11_tests=$(ctest --test-dir "$build_dir" -N -L x11)
 if [ -x scripts/x11-fixture.sh ] && grep -q "Test *#" <<<"$x11_tests"; then
     scripts/x11-fixture.sh -- ctest --test-dir "$build_dir" -L x11 --output-on-failure --timeout 300 || status=1
+fi
+# D-Bus services (logind, the screen saver) on private buses, with a display.
+dbus_tests=$(ctest --test-dir "$build_dir" -N -L dbus)
+if grep -q "Test *#" <<<"$dbus_tests"; then
+    scripts/x11-fixture.sh -- scripts/dbus-fixture.sh -- \
+        ctest --test-dir "$build_dir" -L dbus --output-on-failure --timeout 300 || status=1
+fi
+gnome_tests=$(ctest --test-dir "$build_dir" -N -L gnome)
+if [ -x scripts/gnome-fixture.sh ] && grep -q "Test *#" <<<"$gnome_tests"; then
+    scripts/gnome-fixture.sh -- ctest --test-dir "$build_dir" -L gnome --output-on-failure --timeout 300 || status=1
 fi
 scripts/check-format.sh || status=1
 exit $status

@@ -17,18 +17,23 @@ struct OpenSession {
     std::string bundleID;
     std::string appName;
     TimePoint start;
+    std::chrono::steady_clock::time_point steadyStart;
 };
 
 OpenSession g_session;
+// The tracker's steady clock: the length is measured as the tracker does, so
+// a wall-clock jump before the exit neither inflates nor drops the session.
+AppTracker::SteadyClock g_steady;
 std::string g_databasePath;
 bool g_hookInstalled = false;
 
 void store(const OpenSession& session)
 {
-    const TimePoint end = std::chrono::system_clock::now();
-    const double elapsed = std::chrono::duration<double>(end - session.start).count();
+    const auto length = g_steady() - session.steadyStart;
+    const double elapsed = std::chrono::duration<double>(length).count();
     if (elapsed < 1.0)
         return;
+    const TimePoint end = session.start + std::chrono::duration_cast<TimePoint::duration>(length);
     char startText[24];
     char endText[24];
     StoredTime::formatTo(session.start, startText);
@@ -65,6 +70,7 @@ SessionRescue::SessionRescue(AppTracker& tracker, const QString& databasePath, Q
     : QObject(parent), m_tracker(tracker)
 {
     g_databasePath = databasePath.toStdString();
+    g_steady = m_tracker.steadyClock();
     connect(&m_tracker, &AppTracker::sessionChanged, this, &SessionRescue::snapshot);
     snapshot();
     if (!g_hookInstalled) {
@@ -80,13 +86,15 @@ SessionRescue::~SessionRescue()
 
 void SessionRescue::snapshot()
 {
+    // A session cut by an absence is closed here, so the hook never stores
+    // time that ran through the absence.
     const std::optional<AppSession>& session = m_tracker.currentSession();
-    if (!session) {
+    if (!session || !m_tracker.sessionStartSteady()) {
         g_session.open = false;
         return;
     }
     g_session = {true, session->bundleID.toStdString(), session->appName.toStdString(),
-                 session->startTime};
+                 session->startTime, *m_tracker.sessionStartSteady()};
 }
 
 void SessionRescue::rescueNow()

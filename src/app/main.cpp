@@ -1,8 +1,11 @@
 #include "app/AppDelegate.h"
+#include "app/PresenceWiring.h"
 #include "app/SessionRescue.h"
 #include "app/SignalQuit.h"
 #include "orb/OrbWindowManager.h"
 #include "platform/PlatformWorkspace.h"
+#include "platform/PresenceMonitor.h"
+#include "platform/presence/PresenceSettings.h"
 #include "store/DataStore.h"
 #include "support/ProgramIcon.h"
 #include "tracking/AppTracker.h"
@@ -52,7 +55,9 @@ int main(int argc, char* argv[])
     // The long-lived objects, in launch order; each gets what it needs.
     const std::unique_ptr<Workspace> workspace = createPlatformWorkspace();
     DataStore store(databasePath);
-    AppTracker tracker(*workspace, store);
+    const std::unique_ptr<PresenceMonitor> presence =
+        createPresenceMonitor(PresenceSettings(PresenceSettings::defaultPath()));
+    AppTracker tracker(*workspace, store, {}, {}, presence.get());
     OrbWindowManager orbWindows(tracker, store, *workspace);
 
     SignalQuit signalQuit;
