@@ -5,8 +5,6 @@
 // timeout. It prints "ready" once it listens, so that a script starts the
 // program to be timed only after that:
 //   wait-viewable <class> <min side px> [timeout ms]
-#include <xcb/xcb.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include <poll.h>
 #include <set>
 #include <string>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -43,7 +42,8 @@ bool matches(xcb_window_t w, const std::string& wanted, int minSide)
         const int n = xcb_get_property_value_length(p);
         const int first = int(strnlen(v, size_t(n)));
         if (first + 1 < n)
-            result = wanted == std::string(v + first + 1, strnlen(v + first + 1, size_t(n - first - 1)));
+            result =
+                wanted == std::string(v + first + 1, strnlen(v + first + 1, size_t(n - first - 1)));
     }
     free(p);
     return result;
@@ -94,9 +94,10 @@ int main(int argc, char** argv)
             for (xcb_window_t w : candidates) {
                 if (viewable(w) && matches(w, wanted, minSide)) {
                     const auto now = std::chrono::system_clock::now().time_since_epoch();
-                    std::printf("%lld\n", static_cast<long long>(
-                                              std::chrono::duration_cast<std::chrono::nanoseconds>(now)
-                                                  .count()));
+                    std::printf(
+                        "%lld\n",
+                        static_cast<long long>(
+                            std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
                     free(e);
                     return 0;
                 }

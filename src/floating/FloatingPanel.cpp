@@ -4,6 +4,7 @@
 #include "floating/StickyWindow.h"
 #include "platform/Workspace.h"
 
+#include <QEvent>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -50,11 +51,28 @@ void FloatingPanel::applyShape()
         m_workspace.setInputRegion(handle, hitRegion());
 }
 
-// A native window made anew has lost the input shape of the old one.
+// A native window made anew has lost the input shape of the old one; and
+// once on screen it may sit in a window manager's frame that needs the shape
+// too, so it is applied again at the first expose.
 void FloatingPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     applyShape();
+    if (QWindow* handle = windowHandle()) {
+        handle->removeEventFilter(this);
+        handle->installEventFilter(this);
+        m_awaitingExpose = true;
+    }
+}
+
+bool FloatingPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_awaitingExpose && watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        m_awaitingExpose = false;
+        applyShape();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FloatingPanel::mousePressEvent(QMouseEvent* event)

@@ -53,6 +53,7 @@ protected:
     Workspace& workspace() const { return m_workspace; }
 
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -64,4 +65,5 @@ private:
     Workspace& m_workspace;
     int m_margin;
     WindowDrag m_drag;
+    bool m_awaitingExpose = false;
 };

@@ -55,7 +55,8 @@ void TrayGlyph::refresh()
 
 bool TrayGlyph::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+    if (watched == QCoreApplication::instance() &&
+        event->type() == QEvent::ApplicationPaletteChange)
         refresh();
     return false;
 }

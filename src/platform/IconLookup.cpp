@@ -14,7 +14,8 @@ QIcon fromPixmaps(const QString& name)
                                            "%1.xpm"};
     for (const QString& directory : IconLookup::pixmapDirectories()) {
         for (const char* pattern : patterns) {
-            const QString file = directory + QLatin1Char('/') + QString::fromLatin1(pattern).arg(name);
+            const QString file =
+                directory + QLatin1Char('/') + QString::fromLatin1(pattern).arg(name);
             if (QFileInfo(file).isFile())
                 return QIcon(file);
         }

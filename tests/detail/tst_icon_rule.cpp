@@ -56,18 +56,23 @@ private slots:
         QTest::addColumn<QList<int>>("running"); // per running app: 0 no icon, 1 icon, 2 no id
         QTest::addColumn<QString>("installed");  // "", "entry" (themed) or "pixmap"
         QTest::addColumn<QString>("expected");
-        QTest::newRow("window icon first") << "app" << QList<int>{1} << "entry" << "window";
+        QTest::newRow("window icon first") << "app" << QList<int>{1} << "entry"
+                                           << "window";
         QTest::newRow("window without icon: entry icon") << "app" << QList<int>{0} << "entry"
                                                          << "entry";
-        QTest::newRow("only the first running match counts")
-            << "app" << QList<int>{0, 1} << "entry" << "entry";
+        QTest::newRow("only the first running match counts") << "app" << QList<int>{0, 1} << "entry"
+                                                             << "entry";
         QTest::newRow("an application without identity never matches")
-            << "app" << QList<int>{2} << "entry" << "entry";
-        QTest::newRow("installed, not running") << "app" << QList<int>{} << "entry" << "entry";
+            << "app" << QList<int>{2} << "entry"
+            << "entry";
+        QTest::newRow("installed, not running") << "app" << QList<int>{} << "entry"
+                                                << "entry";
         QTest::newRow("no themed icon: Debian pixmap") << "app" << QList<int>{0} << "pixmap"
                                                        << "pixmap";
-        QTest::newRow("nothing known") << "app" << QList<int>{0} << "" << "generic";
-        QTest::newRow("nothing tracked") << "" << QList<int>{} << "" << "none";
+        QTest::newRow("nothing known") << "app" << QList<int>{0} << ""
+                                       << "generic";
+        QTest::newRow("nothing tracked") << "" << QList<int>{} << ""
+                                         << "none";
     }
     void oneRuleEverywhere()
     {

@@ -256,7 +256,9 @@ void TestOrbX11::clickBesideTheBallReachesTheWindowBelow()
     QTRY_VERIFY_WITH_TIMEOUT(workspace->isCompositing(), 10000);
 
     PressCounter below;
-    below.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    // Above the xterm of the earlier test, which keeps the focus; the orb,
+    // shown later in the same layer, is above it.
+    below.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     below.setGeometry(250, 250, 250, 250);
     below.show();
     QVERIFY(QTest::qWaitForWindowExposed(&below));
@@ -271,14 +273,15 @@ void TestOrbX11::clickBesideTheBallReachesTheWindowBelow()
     const QPoint window = serverPosition(id);
     const QPoint corner = window + QPoint(3, 3);
     const QPoint ball = window + QPoint(OrbLayers::side / 2, OrbLayers::side / 2);
-    xdotool({"mousemove", "--sync", QString::number(corner.x()), QString::number(corner.y())});
-    xdotool({"click", "1"});
-    QTRY_COMPARE(below.presses, 1);
-    QCOMPARE(clicked.count(), 0);
+    // The ball first: a click on the window below raises it (openbox).
     xdotool({"mousemove", "--sync", QString::number(ball.x()), QString::number(ball.y())});
     xdotool({"click", "1"});
     QTRY_COMPARE(clicked.count(), 1);
-    QCOMPARE(below.presses, 1);
+    QCOMPARE(below.presses, 0);
+    xdotool({"mousemove", "--sync", QString::number(corner.x()), QString::number(corner.y())});
+    xdotool({"click", "1"});
+    QTRY_COMPARE(below.presses, 1);
+    QCOMPARE(clicked.count(), 1);
 
     orb.close();
     compositor.terminate();
