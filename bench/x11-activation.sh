@@ -3,6 +3,10 @@
 # delay from the window manager changing _NET_ACTIVE_WINDOW to the
 # activation signal, CPU time and wake-ups while switching once a second and
 # while nothing happens, and the cost of resolving a window's identity.
+# Beside the workspace alone (the probe, on the toolkit backend given by
+# QT_QPA_PLATFORM) the whole program runs on the display for real (xcb: its
+# orb, its tray icon, its store), and the X server's CPU time is counted too,
+# since drawing the orb's clock and the panel costs the server work.
 # Run it inside the fixture, after building:
 #   scripts/x11-fixture.sh -- bench/x11-activation.sh [build-dir]
 # SWITCHES (60) and IDLE_SECONDS (60) shorten a trial run; QT_QPA_PLATFORM
@@ -20,7 +24,7 @@ pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
+    rm -rf "$work" "${program_data:-}"
 }
 trap cleanup EXIT
 
@@ -42,6 +46,13 @@ pids+=($probe)
 "$build/bench/chronvel_bench_x11_probe" --toolkit-only >/dev/null 2>&1 &
 toolkit=$!
 pids+=($toolkit)
+program_data=$(mktemp -d)
+QT_QPA_PLATFORM=xcb XDG_DATA_HOME=$program_data "$build/src/app/chronvel" >/dev/null 2>&1 &
+program=$!
+pids+=($program)
+# The X server of this display (read only; the fixture owns it).
+xserver=$(pgrep -f "^Xvfb $DISPLAY( |\$)" | head -1)
+[ -n "$xserver" ] || xserver=$$
 sleep 2
 
 # CPU time (ns) and voluntary context switches (wake-ups) of all threads.
@@ -49,7 +60,8 @@ cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{s += $1} END {print s}'; }
 wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ {s += $2} END {print s}'; }
 sample() {
     echo "$(cpu_ns "$baseline") $(wakeups "$baseline") $(cpu_ns "$probe") $(wakeups "$probe")" \
-        "$(cpu_ns "$toolkit") $(wakeups "$toolkit")"
+        "$(cpu_ns "$toolkit") $(wakeups "$toolkit")" \
+        "$(cpu_ns "$program") $(wakeups "$program") $(cpu_ns "$xserver")"
 }
 # Installing a package rewrites /usr/share/applications; the workspace then
 # reads its entries again, which shows in the idle figures.
@@ -100,9 +112,9 @@ read -r probe_med probe_p90 <<<"$(stats 1)"
 read -r base_med base_p90 <<<"$(stats 2)"
 read -r extra_med extra_p90 <<<"$(stats 3)"
 
-read -r b0c b0w p0c p0w t0c t0w <<<"$before_switching"
-read -r b1c b1w p1c p1w t1c t1w <<<"$after_switching"
-read -r b2c b2w p2c p2w t2c t2w <<<"$after_idle"
+read -r b0c b0w p0c p0w t0c t0w w0c w0w x0c <<<"$before_switching"
+read -r b1c b1w p1c p1w t1c t1w w1c w1w x1c <<<"$after_switching"
+read -r b2c b2w p2c p2w t2c t2w w2c w2w x2c <<<"$after_idle"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
 echo "X11 activation measurement on $DISPLAY (QT_QPA_PLATFORM=$QT_QPA_PLATFORM), $(date -u '+%F %T') UTC"
@@ -124,6 +136,18 @@ printf "  %-26s %10d %10d %8s %10d\n" "switching, wake-ups" $((p1w - p0w)) $((b1
 printf "  %-26s %10.1f %10.1f %8s %10.1f\n" "idle ${idle_seconds} s, CPU" "$(((p2c - p1c) / 1000))e-3" \
     "$(((b2c - b1c) / 1000))e-3" "$(ratio $((p2c - p1c)) $((b2c - b1c)))" "$(((t2c - t1c) / 1000))e-3"
 printf "  %-26s %10d %10d %8s %10d\n" "idle, wake-ups" $((p2w - p1w)) $((b2w - b1w)) "" $((t2w - t1w))
+echo
+echo "the whole program (xcb, orb and tray on the display) against the same baseline, CPU ms"
+printf "  %-26s %10s %10s %8s %10s\n" "" "program" "baseline" "ratio" "X server"
+printf "  %-26s %10.1f %10.1f %8s %10.1f\n" "switching ${switches} s" "$(((w1c - w0c) / 1000))e-3" \
+    "$(((b1c - b0c) / 1000))e-3" "$(ratio $((w1c - w0c)) $((b1c - b0c)))" "$(((x1c - x0c) / 1000))e-3"
+printf "  %-26s %10.1f %10.1f %8s %10.1f\n" "idle ${idle_seconds} s" "$(((w2c - w1c) / 1000))e-3" \
+    "$(((b2c - b1c) / 1000))e-3" "$(ratio $((w2c - w1c)) $((b2c - b1c)))" "$(((x2c - x1c) / 1000))e-3"
+printf "  %-26s %10d %10d %8s\n" "switching, wake-ups" $((w1w - w0w)) $((b1w - b0w)) \
+    "$(ratio $((w1w - w0w)) $((b1w - b0w)))"
+net=$(((w1c - w0c) - (w2c - w1c) * switches / idle_seconds))
+echo "  switching net of the program's own idle over the same time: $((net / 1000))e-3 ms," \
+    "ratio $(ratio "$net" $((b1c - b0c)))"
 if [ "$stamp_before" != "$stamp_after" ]; then
     echo "  note: an applications directory changed while idle; the workspace read it again"
 fi

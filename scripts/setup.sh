@@ -11,7 +11,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
     libsqlitecpp-dev libsqlite3-dev
-    libxcb1-dev libxcb-res0-dev libxcb-xfixes0-dev
+    libxcb1-dev libxcb-res0-dev libxcb-xfixes0-dev libxcb-shape0-dev
     libxcb-screensaver0-dev
     libgtest-dev libbenchmark-dev
     # the Debian package (CPack finds its dependencies with these)

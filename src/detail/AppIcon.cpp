@@ -1,6 +1,5 @@
 #include "detail/AppIcon.h"
 
-#include "platform/Workspace.h"
 #include "support/SemanticColors.h"
 #include "support/Symbols.h"
 
@@ -20,16 +19,6 @@ QPainterPath roundedSquare(const QRectF& box)
 }
 
 } // namespace
-
-QHash<QString, QIcon> AppIcon::runningIcons(const Workspace& workspace)
-{
-    QHash<QString, QIcon> icons;
-    for (const RunningApplication& app : workspace.runningApplications()) {
-        if (app.bundleID && !app.bundleID->isEmpty() && !icons.contains(*app.bundleID))
-            icons.insert(*app.bundleID, app.icon);
-    }
-    return icons;
-}
 
 QPixmap AppIcon::rounded(const QIcon& icon, int side, qreal devicePixelRatio)
 {

@@ -9,8 +9,9 @@
 
 CurrentAppSection::CurrentAppSection(QWidget* parent)
     : QWidget(parent), m_icon(new AppIconView(36, this)),
-      m_name(new TextLine(DetailStyle::font(13, QFont::DemiBold), DetailStyle::Tone::Label, this)),
-      m_clock(new TextLine(DetailStyle::monoFont(11), DetailStyle::Tone::Pulse, this))
+      m_name(
+          new TextLine(DetailStyle::font(13, QFont::DemiBold), SemanticColors::Role::Label, this)),
+      m_clock(new TextLine(DetailStyle::monoFont(11), SemanticColors::Role::Pulse, this))
 {
     m_icon->setObjectName(QStringLiteral("currentAppIcon"));
     m_name->setObjectName(QStringLiteral("currentAppName"));

@@ -36,22 +36,22 @@ DetailFooter::DetailFooter(QWidget* parent)
 
 void DetailFooter::setTracking(bool tracking)
 {
-    using Tone = DetailStyle::Tone;
+    using Role = SemanticColors::Role;
     using Symbol = Symbols::Symbol;
     const bool chinese = L10n::isChinese();
     if (tracking)
         m_pause->setContent(Symbol::PauseFill,
-                            chinese ? QStringLiteral("暂停") : QStringLiteral("Pause"), Tone::Pulse,
+                            chinese ? QStringLiteral("暂停") : QStringLiteral("Pause"), Role::Pulse,
                             true);
     else
         m_pause->setContent(Symbol::PlayFill,
                             chinese ? QStringLiteral("继续") : QStringLiteral("Resume"),
-                            Tone::Secondary, false);
+                            Role::SecondaryLabel, false);
     m_dashboard->setContent(Symbol::ChartBarFill,
                             chinese ? QStringLiteral("数据看板") : QStringLiteral("Dashboard"),
-                            Tone::Secondary, false);
+                            Role::SecondaryLabel, false);
     m_quit->setContent(Symbol::Power, chinese ? QStringLiteral("退出") : QStringLiteral("Quit"),
-                       Tone::Tertiary, false);
+                       Role::TertiaryLabel, false);
 }
 
 void DetailFooter::paintEvent(QPaintEvent*)

@@ -6,12 +6,14 @@
 #include "support/L10n.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 
 DetailHeader::DetailHeader(QWidget* parent)
     : QWidget(parent), m_dot(new StatusDot(this)),
-      m_title(new TextLine(DetailStyle::font(13, QFont::Bold), DetailStyle::Tone::Pulse, this)),
-      m_status(new TextLine(DetailStyle::font(10), DetailStyle::Tone::Secondary, this)),
-      m_close(new CloseButton(this))
+      m_title(new TextLine(DetailStyle::font(13, QFont::Bold), SemanticColors::Role::Pulse, this)),
+      m_status(new TextLine(DetailStyle::font(10), SemanticColors::Role::SecondaryLabel, this)),
+      m_close(new CloseButton(this)), m_notice(new QLabel(this))
 {
     m_dot->setObjectName(QStringLiteral("statusDot"));
     m_title->setObjectName(QStringLiteral("titleLabel"));
@@ -24,7 +26,11 @@ DetailHeader::DetailHeader(QWidget* parent)
     // growth on hover); the margins and the first gap give that room back so
     // the drawn parts sit 14 pt from the edges and 6 pt from the title.
     const int closeRoom = (m_close->width() - CloseButton::glyphSide) / 2;
-    auto* layout = new QHBoxLayout(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* layout = new QHBoxLayout;
+    column->addLayout(layout);
     layout->setContentsMargins(14 - StatusDot::glowMargin, 10, 14 - closeRoom, 10);
     layout->setSpacing(0);
     layout->addWidget(m_dot);
@@ -34,7 +40,25 @@ DetailHeader::DetailHeader(QWidget* parent)
     layout->addWidget(m_status, 1);
     layout->addSpacing(8);
     layout->addWidget(m_close);
+
+    m_notice->setObjectName(QStringLiteral("statusNotice"));
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setWordWrap(true);
+    m_notice->setFont(DetailStyle::font(11));
+    m_notice->setContentsMargins(14, 0, 14, 8);
+    m_notice->hide();
+    column->addWidget(m_notice);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void DetailHeader::setNotice(const QString& text)
+{
+    QPalette palette = m_notice->palette();
+    palette.setColor(QPalette::WindowText,
+                     SemanticColors::color(SemanticColors::Role::SecondaryLabel, this->palette()));
+    m_notice->setPalette(palette);
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
 }
 
 void DetailHeader::setTracking(bool tracking)

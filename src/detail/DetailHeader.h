@@ -3,11 +3,13 @@
 #include <QWidget>
 
 class CloseButton;
+class QLabel;
 class StatusDot;
 class TextLine;
 
 // The panel's header: the tracking light, the program's name, the tracking
-// status in words, and the close button.
+// status in words, and the close button; under them, when there is one, a
+// notice of why the figures may be incomplete, in full, wrapped.
 class DetailHeader final : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +18,9 @@ public:
     // Sets the light and the status text, in the language of the moment.
     void setTracking(bool tracking);
 
+    // Empty hides the notice.
+    void setNotice(const QString& text);
+
     CloseButton* closeButton() const { return m_close; }
 
 private:
@@ -23,4 +28,5 @@ private:
     TextLine* m_title;
     TextLine* m_status;
     CloseButton* m_close;
+    QLabel* m_notice;
 };

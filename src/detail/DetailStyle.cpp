@@ -6,23 +6,6 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 
-QColor DetailStyle::color(Tone tone, const QPalette& palette)
-{
-    switch (tone) {
-    case Tone::Label:
-        return SemanticColors::label(palette);
-    case Tone::Secondary:
-        return SemanticColors::secondaryLabel(palette);
-    case Tone::Tertiary:
-        return SemanticColors::tertiaryLabel(palette);
-    case Tone::Quaternary:
-        return SemanticColors::quaternaryLabel(palette);
-    case Tone::Pulse:
-        return Colors::pulse();
-    }
-    return SemanticColors::label(palette);
-}
-
 QFont DetailStyle::font(int pixelSize, QFont::Weight weight)
 {
     QFont f = QGuiApplication::font();

@@ -9,18 +9,6 @@
 // Sizes are logical pixels, one per point of the design.
 namespace DetailStyle {
 
-// The colours text and glyphs take in the panel; all but Pulse follow the
-// light or dark appearance of the palette.
-enum class Tone {
-    Label,
-    Secondary,
-    Tertiary,
-    Quaternary,
-    Pulse,
-};
-
-QColor color(Tone tone, const QPalette& palette);
-
 // The application font at a pixel size and weight.
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
 // The fixed-pitch font at a pixel size, for durations and clocks.

@@ -25,8 +25,8 @@ FooterButton::FooterButton(QWidget* parent) : QAbstractButton(parent), m_hover(1
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void FooterButton::setContent(Symbols::Symbol symbol, const QString& label, DetailStyle::Tone tint,
-                              bool accent)
+void FooterButton::setContent(Symbols::Symbol symbol, const QString& label,
+                              SemanticColors::Role tint, bool accent)
 {
     if (symbol == m_symbol && label == text() && tint == m_tint && accent == m_accent)
         return;

@@ -2,6 +2,7 @@
 
 #include "detail/DetailStyle.h"
 #include "detail/HoverAnimation.h"
+#include "support/SemanticColors.h"
 #include "support/Symbols.h"
 
 #include <QAbstractButton>
@@ -18,17 +19,17 @@ public:
     explicit FooterButton(QWidget* parent = nullptr);
 
     // Repaints only when something differs.
-    void setContent(Symbols::Symbol symbol, const QString& label, DetailStyle::Tone tint,
+    void setContent(Symbols::Symbol symbol, const QString& label, SemanticColors::Role tint,
                     bool accent);
 
     Symbols::Symbol symbol() const { return m_symbol; }
     QString label() const { return text(); }
-    DetailStyle::Tone tint() const { return m_tint; }
+    SemanticColors::Role tint() const { return m_tint; }
     bool isAccent() const { return m_accent; }
     bool isHovering() const { return m_hover.isHovering(); }
 
     // What is painted at this moment of the hover animation.
-    QColor tintColor() const { return DetailStyle::color(m_tint, palette()); }
+    QColor tintColor() const { return SemanticColors::color(m_tint, palette()); }
     QColor foregroundColor() const;
     QColor backgroundColor() const;
     qreal iconScale() const;
@@ -41,7 +42,7 @@ protected:
 
 private:
     Symbols::Symbol m_symbol = Symbols::Symbol::PlayFill;
-    DetailStyle::Tone m_tint = DetailStyle::Tone::Secondary;
+    SemanticColors::Role m_tint = SemanticColors::Role::SecondaryLabel;
     bool m_accent = false;
     HoverAnimation m_hover;
 };

@@ -1,63 +1,110 @@
 #include "detail/OrbDetailPanel.h"
 
 #include "detail/OrbDetailView.h"
-#include "floating/FloatingWindow.h"
 #include "floating/OrbPlacement.h"
-#include "floating/StickyWindow.h"
-#include "platform/Workspace.h"
+#include "floating/Shadow.h"
+#include "support/Colors.h"
+#include "support/SemanticColors.h"
 
-#include <QMouseEvent>
+#include <QEvent>
+#include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+constexpr qreal shadowSigma = 6;
+constexpr int shadowDrop = 3; // the light comes from above
+constexpr qreal shadowOpacity = 0.32;
+
+} // namespace
 
 OrbDetailPanel::OrbDetailPanel(AppTracker& tracker, DataStore& store, Workspace& workspace)
-    : m_workspace(workspace), m_view(new OrbDetailView(tracker, store, workspace, this)),
-      m_drag(*this)
+    : FloatingPanel(workspace, shadowMargin),
+      m_view(new OrbDetailView(tracker, store, workspace, this))
 {
     setObjectName("orbDetailPanel");
-    FloatingWindow::configure(*this);
-    new StickyWindow(*this, workspace);
-    setFixedSize(OrbPlacement::detailWidth, OrbPlacement::detailHeight);
+    setFixedSize(OrbPlacement::detailWidth + 2 * shadowMargin,
+                 OrbPlacement::detailHeight + 2 * shadowMargin);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(shadowMargin, shadowMargin, shadowMargin, shadowMargin);
     layout->addWidget(m_view);
-
-    setAttribute(Qt::WA_TranslucentBackground);
-    connect(&workspace, &Workspace::compositingChanged, this, &OrbDetailPanel::applyOutline);
     // The content grows and shrinks with today's list.
     if (auto* content = m_view->findChild<QWidget*>(QStringLiteral("content")))
         content->installEventFilter(this);
-    applyOutline();
-}
-
-bool OrbDetailPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
-        applyOutline();
-    return QWidget::eventFilter(watched, event);
-}
-
-void OrbDetailPanel::applyOutline()
-{
-    if (m_workspace.isCompositing())
-        clearMask();
-    else
-        setMask(QRegion(m_view->contentRect().translated(m_view->pos())));
+    startShaping();
 }
 
 OrbDetailPanel::~OrbDetailPanel() = default;
 
-// Presses the view leaves alone land here: the background moves the panel.
-void OrbDetailPanel::mousePressEvent(QMouseEvent* event)
+QRect OrbDetailPanel::contentRect() const
 {
-    m_drag.press(*event);
+    return m_view->contentRect().translated(m_view->pos());
 }
 
-void OrbDetailPanel::mouseMoveEvent(QMouseEvent* event)
+QRegion OrbDetailPanel::hitRegion() const
 {
-    m_drag.move(*event);
+    return isCompositing() ? QRegion(contentRect()) : opaqueRegion();
 }
 
-void OrbDetailPanel::mouseReleaseEvent(QMouseEvent* event)
+QRegion OrbDetailPanel::opaqueRegion() const
 {
-    m_drag.release(*event);
+    return QRegion(contentRect().adjusted(-1, -1, 1, 1));
+}
+
+void OrbDetailPanel::compositingChanged(bool)
+{
+    update();
+}
+
+bool OrbDetailPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
+        applyShape();
+        update();
+    }
+    return FloatingPanel::eventFilter(watched, event);
+}
+
+void OrbDetailPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect content = contentRect();
+    if (isCompositing()) {
+        const QImage& image = shadow(content.size(), devicePixelRatioF());
+        painter.drawImage(content.topLeft() - QPoint(shadowMargin, shadowMargin - shadowDrop),
+                          image);
+        return;
+    }
+    // Opaque: the border is mixed with the panel's background here, as there
+    // is nothing behind the window to blend it with.
+    const QRect border = content.adjusted(-1, -1, 1, 1);
+    painter.fillRect(border, Colors::adaptiveBackground(palette()));
+    painter.fillRect(border, SemanticColors::separator(palette()));
+}
+
+// A blurred copy of the content's rectangle, made once per size.
+const QImage& OrbDetailPanel::shadow(const QSize& content, qreal dpr)
+{
+    if (m_shadowFor == content && m_shadow.devicePixelRatio() == dpr)
+        return m_shadow;
+    const QSize full = content + QSize(2 * shadowMargin, 2 * shadowMargin);
+    QImage shape(full * dpr, QImage::Format_ARGB32_Premultiplied);
+    shape.setDevicePixelRatio(dpr);
+    shape.fill(Qt::transparent);
+    {
+        QPainter p(&shape);
+        p.fillRect(QRect(QPoint(shadowMargin, shadowMargin), content), Qt::black);
+    }
+    m_shadow = Shadow::cast(shape, Qt::black, shadowOpacity, shadowSigma * dpr);
+    // What lies under the content would show through its translucent
+    // background; only the part outside is the shadow.
+    {
+        QPainter p(&m_shadow);
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.fillRect(QRect(QPoint(shadowMargin, shadowMargin - shadowDrop), content),
+                   Qt::transparent);
+    }
+    m_shadowFor = content;
+    return m_shadow;
 }

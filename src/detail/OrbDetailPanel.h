@@ -1,8 +1,8 @@
 #pragma once
 
-#include "floating/WindowDrag.h"
+#include "floating/FloatingPanel.h"
 
-#include <QWidget>
+#include <QImage>
 
 class AppTracker;
 class DataStore;
@@ -12,26 +12,34 @@ class Workspace;
 // The 240 x 360 floating window with today's details, shown beside the orb.
 // It keeps its view, and with it the view's state, while it is hidden.
 // Dragging its background moves it.
-class OrbDetailPanel final : public QWidget {
+//
+// It floats over other windows, so it casts a soft shadow: with a compositor
+// into a transparent margin around the panel that lets the pointer through;
+// without one nothing can be blended, so the panel gets a 1 px border in the
+// separator colour instead and the window is cut to it.
+class OrbDetailPanel final : public FloatingPanel {
     Q_OBJECT
 public:
+    static constexpr int shadowMargin = 18;
+
     OrbDetailPanel(AppTracker& tracker, DataStore& store, Workspace& workspace);
     ~OrbDetailPanel() override;
 
     OrbDetailView* view() const { return m_view; }
 
 protected:
+    QRegion hitRegion() const override;
+    QRegion opaqueRegion() const override;
+    void compositingChanged(bool compositing) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    // With a compositor the space around the view's content is see-through;
-    // without one it would show black, so the window is cut to the content.
-    void applyOutline();
+    // The view's painted content in the panel's coordinates.
+    QRect contentRect() const;
+    const QImage& shadow(const QSize& content, qreal dpr);
 
-    Workspace& m_workspace;
     OrbDetailView* m_view;
-    WindowDrag m_drag;
+    QImage m_shadow; // for the content's last size and device pixel ratio
+    QSize m_shadowFor;
 };

@@ -11,9 +11,9 @@
 #include "platform/Workspace.h"
 #include "store/DataStore.h"
 #include "support/Colors.h"
-#include "support/Dashboard.h"
 #include "support/SemanticColors.h"
 #include "tracking/AppTracker.h"
+#include "tracking/UserActions.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -63,7 +63,8 @@ OrbDetailView::OrbDetailView(AppTracker& tracker, DataStore& store, Workspace& w
 
     connect(m_header->closeButton(), &QAbstractButton::clicked, this,
             &OrbDetailView::hideRequested);
-    connect(m_footer->pauseButton(), &QAbstractButton::clicked, this, &OrbDetailView::togglePause);
+    connect(m_footer->pauseButton(), &QAbstractButton::clicked, this,
+            [this] { UserActions::togglePause(m_tracker); });
     connect(m_footer->dashboardButton(), &QAbstractButton::clicked, this,
             &OrbDetailView::openDashboard);
     connect(m_footer->quitButton(), &QAbstractButton::clicked, this, &OrbDetailView::quitRequested);
@@ -77,8 +78,17 @@ OrbDetailView::OrbDetailView(AppTracker& tracker, DataStore& store, Workspace& w
     m_reloadTimer.setInterval(defaultReloadInterval);
     connect(&m_reloadTimer, &QTimer::timeout, this, &OrbDetailView::reload);
 
+    connect(&m_workspace, &Workspace::limitationChanged, this, &OrbDetailView::refreshNotice);
+
     m_header->setTracking(false);
     refreshLive();
+    refreshNotice();
+}
+
+// Why the figures may be incomplete, said where the user looks.
+void OrbDetailView::refreshNotice()
+{
+    m_header->setNotice(m_workspace.limitation());
 }
 
 OrbDetailView::~OrbDetailView() = default;
@@ -158,20 +168,9 @@ void OrbDetailView::paintEvent(QPaintEvent*)
     painter.drawRect(box);
 }
 
-void OrbDetailView::togglePause()
-{
-    // Read at the press: the label may be a tick behind the tracker.
-    if (m_tracker.isTracking())
-        m_tracker.stopTracking();
-    else
-        m_tracker.startTracking();
-}
-
 void OrbDetailView::openDashboard()
 {
     // The panel goes first, so it is out of the way even when nothing opens.
     emit hideRequested();
-    const QUrl url = Dashboard::url();
-    if (url.isValid())
-        m_workspace.openURL(url);
+    UserActions::openDashboard(m_workspace);
 }

@@ -58,7 +58,7 @@ protected:
 
 private:
     void refreshLive();
-    void togglePause();
+    void refreshNotice();
     void openDashboard();
 
     AppTracker& m_tracker;

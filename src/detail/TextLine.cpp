@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <cmath>
 
-TextLine::TextLine(const QFont& font, DetailStyle::Tone tone, QWidget* parent)
-    : QWidget(parent), m_tone(tone)
+TextLine::TextLine(const QFont& font, SemanticColors::Role role, QWidget* parent)
+    : QWidget(parent), m_role(role)
 {
     setFont(font);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -29,11 +29,11 @@ void TextLine::setText(const QString& text)
     update();
 }
 
-void TextLine::setTone(DetailStyle::Tone tone)
+void TextLine::setRole(SemanticColors::Role role)
 {
-    if (tone == m_tone)
+    if (role == m_role)
         return;
-    m_tone = tone;
+    m_role = role;
     update();
 }
 

@@ -13,10 +13,10 @@
 
 TodaySection::TodaySection(const Workspace& workspace, QWidget* parent)
     : QWidget(parent), m_workspace(workspace),
-      m_heading(
-          new TextLine(DetailStyle::font(10, QFont::DemiBold), DetailStyle::Tone::Secondary, this)),
-      m_total(new TextLine(DetailStyle::monoFont(10), DetailStyle::Tone::Secondary, this)),
-      m_empty(new TextLine(DetailStyle::font(11), DetailStyle::Tone::Tertiary, this)),
+      m_heading(new TextLine(DetailStyle::font(10, QFont::DemiBold),
+                             SemanticColors::Role::SecondaryLabel, this)),
+      m_total(new TextLine(DetailStyle::monoFont(10), SemanticColors::Role::SecondaryLabel, this)),
+      m_empty(new TextLine(DetailStyle::font(11), SemanticColors::Role::TertiaryLabel, this)),
       m_scroll(new QScrollArea(this)), m_rowsWidget(new QWidget),
       m_rowsLayout(new QVBoxLayout(m_rowsWidget))
 {
@@ -77,9 +77,8 @@ void TodaySection::setUsage(const QList<AppUsageSummary>& usage)
         total += entry.totalDuration;
     m_total->setText(TimeFormatter::compact(total));
 
-    // One walk of the running applications for the whole list; an entry's
-    // own icon is the installed application's.
-    const QHash<QString, QIcon> running = AppIcon::runningIcons(m_workspace);
+    // One walk of the running applications serves the whole list.
+    const QList<RunningApplication> running = m_workspace.runningApplications();
     QHash<QString, AppRow*> kept;
     QList<AppRow*> order;
     order.reserve(usage.size());
@@ -88,9 +87,7 @@ void TodaySection::setUsage(const QList<AppUsageSummary>& usage)
         AppRow* row = m_rows.take(entry.id);
         if (!row)
             row = new AppRow(m_rowsWidget);
-        const QIcon runningIcon = running.value(entry.bundleID);
-        row->setUsage(entry, runningIcon.isNull() ? m_workspace.installedIcon(entry.bundleID)
-                                                  : runningIcon);
+        row->setUsage(entry, m_workspace.applicationIcon(entry.bundleID, running));
         // The store gives each identity once; should one come twice, the
         // second row is shown but not kept for the next list.
         if (kept.contains(entry.id))

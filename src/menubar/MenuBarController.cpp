@@ -1,18 +1,17 @@
 #include "menubar/MenuBarController.h"
 
+#include "menubar/TrayGlyph.h"
 #include "platform/Workspace.h"
 #include "store/DataStore.h"
-#include "support/Dashboard.h"
 #include "support/L10n.h"
-#include "support/Symbols.h"
 #include "support/TimeFormatter.h"
 #include "tracking/AppTracker.h"
+#include "tracking/UserActions.h"
 
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSystemTrayIcon>
 #include <QWidgetAction>
 
@@ -21,6 +20,13 @@ namespace {
 QString tr2(const char* chinese, const char* english)
 {
     return QString::fromUtf8(L10n::isChinese() ? chinese : english);
+}
+
+// Texts made from data go through here: a menu reads "&" as the mark of a
+// mnemonic, so "AT&T" would show as "ATT" with an underlined T.
+QString escaped(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 // The icon scaled into a 16 x 16 image, as the rows show it.
@@ -35,18 +41,20 @@ QIcon rowIcon(const QIcon& icon)
     return QIcon(image);
 }
 
-// The header reads as a title: bold, in the text colour, though it cannot be
-// chosen (a plain disabled item would be greyed out).
-QAction* headerItem(const QString& text, QMenu* menu)
+// A line that reads as a title: in the text colour, though it cannot be chosen
+// (a plain disabled item would be greyed out). The header is bold at the
+// menu's own size, as a section title of a native menu is; the lines under it
+// are plain.
+QAction* titleItem(const QString& text, bool bold, const QString& name, QMenu* menu)
 {
     auto* action = new QWidgetAction(menu);
-    action->setText(text);
+    action->setText(escaped(text));
     auto* label = new QLabel(text);
-    label->setObjectName(QStringLiteral("menuHeader"));
-    QFont bold = label->font();
-    bold.setBold(true);
-    bold.setPointSize(13);
-    label->setFont(bold);
+    label->setTextFormat(Qt::PlainText);
+    label->setObjectName(name);
+    QFont font = menu->font();
+    font.setBold(bold);
+    label->setFont(font);
     QPalette palette = label->palette();
     palette.setColor(QPalette::Disabled, QPalette::WindowText,
                      palette.color(QPalette::Active, QPalette::WindowText));
@@ -57,39 +65,33 @@ QAction* headerItem(const QString& text, QMenu* menu)
     return action;
 }
 
-// The stopwatch in the text colour with a thin halo of the opposite lightness,
-// so it stays readable on light and dark panels alike.
-QIcon trayIcon(const QColor& ink)
-{
-    const QColor halo = ink.lightness() < 128 ? QColor(255, 255, 255, 170) : QColor(0, 0, 0, 170);
-    const QPainterPath glyph = Symbols::path(Symbols::Symbol::Timer);
-    QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal scale = size / 26.0;
-        painter.translate(size / 2.0 - 12 * scale, size / 2.0 - 12 * scale);
-        painter.scale(scale, scale);
-        painter.setPen(QPen(halo, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(halo);
-        painter.drawPath(glyph);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ink);
-        painter.drawPath(glyph);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
 } // namespace
 
 MenuBarController::MenuBarController(AppTracker& tracker, DataStore& store, Workspace& workspace,
                                      QObject* parent)
-    : QObject(parent), m_tracker(tracker), m_store(store), m_workspace(workspace)
-{}
+    : QObject(parent), m_tracker(tracker), m_store(store), m_workspace(workspace),
+      m_menu(std::make_unique<QMenu>()), m_refreshTimer(this)
+{
+    m_menu->setObjectName(QStringLiteral("chronvelMenu"));
+    m_refreshTimer.setObjectName(QStringLiteral("menuRefresh"));
+    // The StatusNotifier path (DBusMenu) asks for this too before it shows
+    // the menu on the desktop's side.
+    // Whether it is open is taken from these two signals rather than from
+    // the widget, which a menu shown by the desktop's side never maps.
+    connect(m_menu.get(), &QMenu::aboutToShow, this, [this] {
+        m_open = false;
+        buildMenu();
+        m_open = true;
+    });
+    // A rebuild skipped while the menu was open is made once it has closed,
+    // after the chosen item has been delivered: building at once would
+    // delete that item under Qt's feet.
+    connect(m_menu.get(), &QMenu::aboutToHide, this, [this] {
+        m_open = false;
+        if (m_stale)
+            QMetaObject::invokeMethod(this, &MenuBarController::buildMenu, Qt::QueuedConnection);
+    });
+}
 
 MenuBarController::~MenuBarController() = default;
 
@@ -100,45 +102,65 @@ void MenuBarController::setup()
     buildMenu();
     startAutoRefresh();
     connect(&m_tracker, &AppTracker::trackingChanged, this, &MenuBarController::buildMenu);
+    connect(&m_workspace, &Workspace::limitationChanged, this, &MenuBarController::buildMenu);
 }
 
 void MenuBarController::configureButton()
 {
     // A monochrome glyph in the panel's text colour reads on light and dark
     // panels alike; the tooltip carries the accessible name.
-    m_statusItem->setIcon(trayIcon(QPalette().color(QPalette::WindowText)));
+    new TrayGlyph(*m_statusItem);
     m_statusItem->setToolTip(QStringLiteral("Chronvel"));
+    m_statusItem->setContextMenu(m_menu.get());
     // A click opens the menu too, not only the context click.
     connect(m_statusItem.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger && m_menu)
+                if (reason == QSystemTrayIcon::Trigger && !m_menu->isVisible())
                     m_menu->popup(QCursor::pos());
             });
     // Shown also when no tray host runs yet; Qt shows it once one appears.
     m_statusItem->show();
 }
 
+QStringList MenuBarController::statusLines() const
+{
+    QStringList lines;
+    if (const QString limitation = m_workspace.limitation(); !limitation.isEmpty())
+        lines.append(limitation);
+    return lines;
+}
+
 void MenuBarController::buildMenu()
 {
-    auto menu = std::make_unique<QMenu>();
-    menu->setObjectName(QStringLiteral("chronvelMenu"));
+    // The menu the user has open stays as it is; the next opening is built
+    // afresh anyway.
+    m_stale = m_open;
+    if (m_open)
+        return;
+    QMenu* menu = m_menu.get();
+    menu->clear();
 
     const QList<AppUsageSummary> usage = m_store.todayUsage();
     double total = 0;
     for (const AppUsageSummary& entry : usage)
         total += entry.totalDuration;
 
-    menu->addAction(headerItem(
-        tr2("今日", "Today") + QStringLiteral("  ") + TimeFormatter::compact(total), menu.get()));
+    menu->addAction(
+        titleItem(tr2("今日", "Today") + QStringLiteral("  ") + TimeFormatter::compact(total), true,
+                  QStringLiteral("menuHeader"), menu));
+    for (const QString& line : statusLines())
+        menu->addAction(titleItem(line, false, QStringLiteral("menuStatus"), menu));
     menu->addSeparator();
 
     if (!usage.isEmpty()) {
+        const QList<RunningApplication> running = m_workspace.runningApplications();
         for (qsizetype i = 0; i < qMin<qsizetype>(usage.size(), 5); ++i) {
             const AppUsageSummary& entry = usage[i];
-            QAction* row =
-                menu->addAction(QStringLiteral("  ") + entry.appName + QStringLiteral("   ") +
-                                TimeFormatter::compact(entry.totalDuration));
-            if (const QIcon icon = m_workspace.installedIcon(entry.bundleID); !icon.isNull())
+            QAction* row = menu->addAction(QStringLiteral("  ") + escaped(entry.appName) +
+                                           QStringLiteral("   ") +
+                                           TimeFormatter::compact(entry.totalDuration));
+            if (const QIcon icon = m_workspace.applicationIcon(entry.bundleID, running);
+                !icon.isNull())
                 row->setIcon(rowIcon(icon));
             row->setEnabled(false);
         }
@@ -149,6 +171,7 @@ void MenuBarController::buildMenu()
         menu->addAction(m_tracker.isTracking() ? tr2("⏸  暂停追踪", "⏸  Pause")
                                                : tr2("▶  继续追踪", "▶  Resume"));
     toggle->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    // Queued: the menu has closed by the time the toggle rebuilds it.
     connect(toggle, &QAction::triggered, this, &MenuBarController::handleToggle,
             Qt::QueuedConnection);
 
@@ -161,13 +184,6 @@ void MenuBarController::buildMenu()
     QAction* quit = menu->addAction(tr2("退出 Chronvel", "Quit Chronvel"));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quit, &QAction::triggered, this, &MenuBarController::quitRequested);
-
-    if (m_statusItem)
-        m_statusItem->setContextMenu(menu.get());
-    // The old menu may be open or be delivering its action right now.
-    if (m_menu)
-        m_menu.release()->deleteLater();
-    m_menu = std::move(menu);
 }
 
 void MenuBarController::startAutoRefresh()
@@ -180,16 +196,11 @@ void MenuBarController::startAutoRefresh()
 
 void MenuBarController::handleToggle()
 {
-    if (m_tracker.isTracking())
-        m_tracker.stopTracking();
-    else
-        m_tracker.startTracking();
+    UserActions::togglePause(m_tracker);
     buildMenu();
 }
 
 void MenuBarController::handleOpenDashboard()
 {
-    const QUrl url = Dashboard::url();
-    if (url.isValid())
-        m_workspace.openURL(url);
+    UserActions::openDashboard(m_workspace);
 }

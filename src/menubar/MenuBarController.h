@@ -11,9 +11,13 @@ class QSystemTrayIcon;
 class Workspace;
 
 // The tray icon and its menu: today's total, the five applications used
-// longest today, pause or resume, the dashboard and quit. The menu is a
-// snapshot, rebuilt at setup, every minute, after its own toggle and whenever
-// tracking is switched on or off.
+// longest today, pause or resume, the dashboard and quit.
+//
+// There is one menu for the life of the controller. Its contents are built
+// afresh each time it is about to show, so it always reads the figures of the
+// moment; every minute and whenever tracking is switched they are built
+// again, but only while the menu is closed: a menu that is open is never
+// changed or replaced under the pointer.
 class MenuBarController final : public QObject {
     Q_OBJECT
 public:
@@ -23,12 +27,14 @@ public:
 
     void setup();
 
-    // The menu of the last build; there is one after setup() even when the
-    // desktop has no tray to show it in.
+    // The menu; there is one after setup() even when the desktop has no tray
+    // to show it in.
     QMenu* menu() const { return m_menu.get(); }
     QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
 
+    // Fills the menu with the figures of the moment, unless it is open.
     void buildMenu();
+    bool isMenuOpen() const { return m_open; }
 
 signals:
     // The quit item was chosen.
@@ -39,6 +45,8 @@ private:
     void startAutoRefresh();
     void handleToggle();
     void handleOpenDashboard();
+    // The lines under the header that say why the figures may be incomplete.
+    QStringList statusLines() const;
 
     AppTracker& m_tracker;
     DataStore& m_store;
@@ -46,4 +54,6 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
     std::unique_ptr<QMenu> m_menu;
     QTimer m_refreshTimer;
+    bool m_open = false;  // between aboutToShow and aboutToHide
+    bool m_stale = false; // a rebuild was skipped while open
 };

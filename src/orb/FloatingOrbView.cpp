@@ -76,10 +76,11 @@ void FloatingOrbView::paintEvent(QPaintEvent* event)
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                      QPainter::TextAntialiasing);
     const qreal scale = OrbLayers::scaleFor(m_hover);
+    // The content is laid out in the ball's box.
     const qreal centre = OrbLayers::side / 2.0;
     p.translate(centre, centre);
     p.scale(scale, scale);
-    p.translate(-centre, -centre);
+    p.translate(-OrbLayers::ballBox / 2.0, -OrbLayers::ballBox / 2.0);
     m_content.paint(p, dpr);
 }
 
@@ -131,20 +132,11 @@ void FloatingOrbView::onTrackingChanged()
     schedule();
 }
 
-// The first running application with exactly this identity lends its icon;
-// one without an identity never matches.
+// The bolt is shown only when nothing is tracked; any tracked application has
+// an icon, if only the generic one.
 void FloatingOrbView::lookUpIcon()
 {
-    QIcon icon;
-    if (!m_bundleID.isEmpty()) {
-        for (const RunningApplication& application : m_workspace.runningApplications()) {
-            if (application.bundleID && *application.bundleID == m_bundleID) {
-                icon = application.icon;
-                break;
-            }
-        }
-    }
-    m_content.setIcon(icon);
+    m_content.setIcon(m_workspace.applicationIcon(m_bundleID));
 }
 
 void FloatingOrbView::restartPulse()
@@ -191,7 +183,7 @@ void FloatingOrbView::schedule()
 QRect FloatingOrbView::contentRect() const
 {
     const qreal scale = OrbLayers::scaleFor(m_hover);
-    const QRectF area = OrbContent::area();
+    const QRectF area = OrbContent::area().translated(OrbLayers::margin, OrbLayers::margin);
     const QPointF centre(OrbLayers::side / 2.0, OrbLayers::side / 2.0);
     QRectF scaled(centre + (area.topLeft() - centre) * scale, area.size() * scale);
     return scaled.toAlignedRect().adjusted(-1, -1, 1, 1);

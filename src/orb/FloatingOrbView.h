@@ -38,8 +38,9 @@ public:
     // The ring's frame of its cycle drawn now, -1 when no ring is drawn.
     int ringFrame() const { return m_ringFrame; }
     bool isAnimating() const { return m_timer.isActive(); }
-    // Whether the icon of a running application is shown (else the bolt).
+    // Whether an application's icon is shown (else the bolt: nothing tracked).
     bool showsIcon() const { return m_content.hasIcon(); }
+    const QIcon& icon() const { return m_content.icon(); }
 
     // Without a compositor the window is cut to the ball's outline and only
     // the ball is drawn.

@@ -1,6 +1,6 @@
 #include "orb/OrbContent.h"
 
-#include "orb/Shadow.h"
+#include "floating/Shadow.h"
 #include "support/Symbols.h"
 
 #include <QFontDatabase>

@@ -19,6 +19,7 @@ public:
     // A null icon shows the bolt.
     void setIcon(const QIcon& icon);
     bool hasIcon() const { return !m_icon.isNull(); }
+    const QIcon& icon() const { return m_icon; }
     void setClock(const QString& text);
     QString clock() const { return m_clock.text(); }
 

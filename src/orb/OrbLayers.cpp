@@ -1,6 +1,6 @@
 #include "orb/OrbLayers.h"
 
-#include "orb/Shadow.h"
+#include "floating/Shadow.h"
 #include "support/Colors.h"
 
 #include <QEasingCurve>
@@ -126,6 +126,11 @@ QRegion OrbLayers::outline(qreal hover)
 {
     const qreal r = ballSize / 2 * scaleFor(hover);
     return QRegion(QRectF(centre - r, centre - r, 2 * r, 2 * r).toAlignedRect(), QRegion::Ellipse);
+}
+
+QRegion OrbLayers::hitArea()
+{
+    return QRegion(QRect(margin, margin, ballBox, ballBox), QRegion::Ellipse);
 }
 
 const QImage& OrbLayers::picture(int frame, qreal dpr, qreal hover, Mode mode)

@@ -6,7 +6,8 @@
 
 // The orb's picture without its content, back to front: a soft glow, the pulse
 // ring, and the ball with its highlight and two shadows, all on one centre in
-// a 70 x 70 square. The whole picture grows with the hover value (0 at rest,
+// a square larger than the ball's 70 x 70 box by a margin that holds the glow
+// and the ring's widest sweep. The whole picture grows with the hover value (0 at rest,
 // 1 under the pointer; a spring may carry it past both).
 //
 // Rendering the glow and the shadows means blurring, so finished pictures are
@@ -16,7 +17,13 @@
 // and not kept; they are only needed while the spring moves.
 class OrbLayers final {
 public:
-    static constexpr int side = 70;
+    // The ball's box: what was the whole orb before the glow had room.
+    static constexpr int ballBox = 70;
+    // Room for the ring at its widest (1.35 x 70 px, grown by hover to
+    // about 103 px) and for the glow's blur; the first shadow's faintest
+    // tail is cut.
+    static constexpr int margin = 28;
+    static constexpr int side = ballBox + 2 * margin;
     static constexpr qreal ballSize = 56;
     static constexpr int cycleMs = 1800;
     // The ring's cycle is cut into frames of equal visible change (the ring
@@ -41,14 +48,15 @@ public:
     static int msUntilNextFrame(qint64 msSinceStart);
 
     static qreal scaleFor(qreal hover) { return 1 + 0.09 * hover; }
-    // The rectangle a ring frame may touch, in the square's coordinates. The
-    // ring reaches the square's edges in every frame, so this is the whole
-    // square; one rectangle is also the cheapest area to repaint: a clip of
+    // The rectangle a ring frame may touch, in the square's coordinates. One
+    // rectangle is also the cheapest area to repaint: a clip of
     // several rectangles sends every blit down the rasteriser's span path,
     // which measured dearer than repainting the whole 70 x 70 square.
     static QRect ringBounds(int frame, qreal hover);
     // The ball's outline, for a window shape.
     static QRegion outline(qreal hover);
+    // Where the orb takes the pointer: the circle of the ball's box.
+    static QRegion hitArea();
 
     // The picture with the ring at `frame`, or without a ring for -1.
     const QImage& picture(int frame, qreal dpr, qreal hover, Mode mode);

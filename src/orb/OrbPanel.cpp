@@ -1,33 +1,41 @@
 #include "orb/OrbPanel.h"
 
-#include "floating/FloatingWindow.h"
-#include "floating/StickyWindow.h"
-#include "platform/Workspace.h"
-
 #include <QMouseEvent>
 #include <QWindow>
 
 OrbPanel::OrbPanel(AppTracker& tracker, Workspace& workspace, FloatingOrbView::Clock clock)
-    : m_view(new FloatingOrbView(tracker, workspace, this, std::move(clock))), m_drag(*this)
+    : FloatingPanel(workspace, OrbLayers::margin),
+      m_view(new FloatingOrbView(tracker, workspace, this, std::move(clock)))
 {
     setObjectName("orbPanel");
-    FloatingWindow::configure(*this);
-    new StickyWindow(*this, workspace);
-    // Always an alpha channel: a compositor may start at any time, and the
-    // shape takes care of the pixels while there is none.
-    setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(OrbLayers::side, OrbLayers::side);
-    connect(&workspace, &Workspace::compositingChanged, this, &OrbPanel::applyCompositing);
-    connect(m_view, &FloatingOrbView::outlineChanged, this, &OrbPanel::applyOutline);
-    applyCompositing(workspace.isCompositing());
+    connect(m_view, &FloatingOrbView::outlineChanged, this, &OrbPanel::applyShape);
+    connect(this, &FloatingPanel::dragged, this, [this] { m_placedAt.reset(); }); // user's say
+    startShaping();
 }
 
 OrbPanel::~OrbPanel() = default;
 
+QRegion OrbPanel::hitRegion() const
+{
+    return OrbLayers::hitArea();
+}
+
+QRegion OrbPanel::opaqueRegion() const
+{
+    return m_view->outline();
+}
+
+void OrbPanel::compositingChanged(bool compositing)
+{
+    m_view->setOpaque(!compositing);
+}
+
 void OrbPanel::placeAt(const QPoint& origin)
 {
-    move(origin);
-    m_placedAt = origin;
+    const QPoint window = origin - bodyOffset();
+    move(window);
+    m_placedAt = window;
     winId(); // the native window exists from here on
     windowHandle()->installEventFilter(this);
 }
@@ -46,38 +54,5 @@ bool OrbPanel::eventFilter(QObject* watched, QEvent* event)
         if (pos() != origin)
             move(origin);
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void OrbPanel::mousePressEvent(QMouseEvent* event)
-{
-    m_drag.press(*event);
-}
-
-void OrbPanel::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_drag.move(*event)) {
-        m_placedAt.reset(); // the user has the say now
-        emit dragged();
-    }
-}
-
-void OrbPanel::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (m_drag.release(*event))
-        emit clicked();
-}
-
-void OrbPanel::applyCompositing(bool compositing)
-{
-    m_view->setOpaque(!compositing);
-    applyOutline();
-}
-
-void OrbPanel::applyOutline()
-{
-    if (m_view->isOpaque())
-        setMask(m_view->outline());
-    else
-        clearMask();
+    return FloatingPanel::eventFilter(watched, event);
 }

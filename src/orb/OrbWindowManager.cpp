@@ -74,9 +74,10 @@ void OrbWindowManager::showDetail()
         connect(view, &OrbDetailView::quitRequested, QCoreApplication::instance(),
                 &QCoreApplication::quit, Qt::QueuedConnection);
     }
-    const QRect orb = m_orbPanel->geometry();
+    // By the ball and the panel's body: neither window's margin counts.
+    const QRect orb = m_orbPanel->bodyGeometry();
     const QPoint centre(orb.x() + orb.width() / 2, orb.y() + orb.height() / 2);
-    m_detailPanel->setGeometry(OrbPlacement::detailFrame(orb, m_screenArea(centre)));
+    m_detailPanel->setBodyGeometry(OrbPlacement::detailFrame(orb, m_screenArea(centre)));
     m_detailPanel->show();
     m_detailPanel->raise();
     setDetailVisible(true);

@@ -1,28 +1,53 @@
 #include "platform/Workspace.h"
 
+#include "platform/IconLookup.h"
+#include "support/Symbols.h"
+
 Workspace::~Workspace() = default;
 
 void Workspace::showOnAllDesktops(QWindow*) {}
+
+void Workspace::setInputRegion(QWindow*, const QRegion&) {}
 
 QIcon Workspace::applicationIcon(const QString& bundleID) const
 {
     if (bundleID.isEmpty())
         return {};
-    for (const RunningApplication& app : runningApplications()) {
+    return applicationIcon(bundleID, runningApplications());
+}
+
+QIcon Workspace::applicationIcon(const QString& bundleID,
+                                 const QList<RunningApplication>& running) const
+{
+    if (bundleID.isEmpty())
+        return {};
+    for (const RunningApplication& app : running) {
         if (app.bundleID && *app.bundleID == bundleID) {
             if (!app.icon.isNull())
                 return app.icon;
             break;
         }
     }
-    return installedIcon(bundleID);
+    const QIcon installed = installedIcon(bundleID);
+    return installed.isNull() ? genericApplicationIcon() : installed;
 }
 
 QIcon Workspace::installedIcon(const QString& bundleID) const
 {
     if (bundleID.isEmpty())
         return {};
-    if (const std::optional<QString> path = applicationPath(bundleID))
-        return iconForFile(*path);
-    return {};
+    const std::optional<QString> path = applicationPath(bundleID);
+    if (!path)
+        return {};
+    const QIcon icon = iconForFile(*path);
+    if (!icon.isNull() || !path->endsWith(QLatin1String(".desktop")))
+        return icon;
+    return IconLookup::named(IconLookup::entryIconKey(*path));
+}
+
+QIcon Workspace::genericApplicationIcon()
+{
+    // A mid grey reads on light and dark panels and on the orb's yellow.
+    static const QIcon icon = Symbols::icon(Symbols::Symbol::Application, QColor(0x8E, 0x8E, 0x93));
+    return icon;
 }

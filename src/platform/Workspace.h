@@ -8,6 +8,7 @@
 #include <chrono>
 #include <optional>
 
+class QRegion;
 class QWindow;
 
 // What the program needs of the desktop: which application is frontmost, which
@@ -29,18 +30,33 @@ public:
     virtual QIcon iconForFile(const QString& path) const = 0;
     virtual bool openURL(const QUrl& url) = 0;
 
-    // The icon of the application with this identity: the first running
-    // application with it, when that one has an icon; else the installed
-    // application's icon; else a null icon. The empty identity has none.
+    // The icon of the application with this identity, by the one rule every
+    // view follows: the first running application with it, when that one has
+    // an icon; else the installed application's icon; else
+    // genericApplicationIcon(). Only the empty identity (nothing tracked)
+    // gives a null icon, for which each view shows its own "nothing" sign.
     QIcon applicationIcon(const QString& bundleID) const;
-    // The installed application's icon alone: null for the empty identity
-    // (without asking the backend) and for one that is not installed.
+    // The same, searching a list of running applications the caller already
+    // holds, so that one walk serves a whole list of identities.
+    QIcon applicationIcon(const QString& bundleID, const QList<RunningApplication>& running) const;
+    // The installed application's icon alone: its icon through
+    // iconForFile(); for a desktop entry the backend found nothing for, the
+    // entry's Icon key among the loose pixmaps (IconLookup). Null for the
+    // empty identity (without asking the backend) and for one that is not
+    // installed.
     QIcon installedIcon(const QString& bundleID) const;
+    // Our own sign for an application we know no icon of; one icon for the
+    // life of the program.
+    static QIcon genericApplicationIcon();
 
     // Window-system services for our own floating windows. The defaults suit a
     // platform that needs nothing extra.
     virtual void showOnAllDesktops(QWindow* window);
     virtual bool isCompositing() const { return true; }
+    // Limits where the window takes the pointer; elsewhere clicks and hover
+    // go to the windows below. An empty region gives the whole window back.
+    // Painting is not affected. The default does nothing.
+    virtual void setInputRegion(QWindow* window, const QRegion& region);
 
     // Empty while this desktop lets us see the active window. Otherwise a
     // short text for the user, in the current language, saying what is

@@ -62,10 +62,17 @@ QPixmap draw(int size)
 
 } // namespace
 
+// Qt converts every size of the window icon into _NET_WM_ICON for every
+// native window it makes; sizes past 64 px cost start-up time and memory in
+// each of them, and no panel or switcher here asks for more. The desktop
+// takes larger pictures from the installed SVG. Drawn once.
 QIcon ProgramIcon::icon()
 {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(draw(size));
+    static const QIcon icon = [] {
+        QIcon made;
+        for (int size : {16, 32, 64})
+            made.addPixmap(draw(size));
+        return made;
+    }();
     return icon;
 }

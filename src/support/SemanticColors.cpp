@@ -25,6 +25,8 @@ Alphas alphas(SemanticColors::Role role)
         return {0.10, 0.10};
     case SemanticColors::Role::Separator:
         return {0.10, 0.10};
+    case SemanticColors::Role::Pulse:
+        break;
     }
     return {1.0, 1.0};
 }
@@ -33,6 +35,8 @@ Alphas alphas(SemanticColors::Role role)
 
 QColor SemanticColors::color(Role role, const QPalette& palette)
 {
+    if (role == Role::Pulse)
+        return Colors::pulse();
     const bool dark = Colors::isDark(palette);
     const Alphas a = alphas(role);
     QColor c = dark ? QColor(255, 255, 255) : QColor(0, 0, 0);

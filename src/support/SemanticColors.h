@@ -15,11 +15,12 @@ enum class Role {
     TertiaryLabel,
     QuaternaryLabel,
     Separator,
+    Pulse, // the accent, the same in both appearances
 };
 
 // The colour of a role in the appearance of the palette (judged by its window
 // colour): black with a role-specific opacity on a light palette, white on a
-// dark one.
+// dark one; the accent is Colors::pulse() in both.
 QColor color(Role role, const QPalette& palette);
 
 inline QColor label(const QPalette& palette)

@@ -99,6 +99,13 @@ QPainterPath chartBars()
     return p.united(bar(16.2, 3, 4.6, 18, 1.2));
 }
 
+// A window with a title bar, for an application we know no icon of: a tile
+// with the client area cut out below a band at the top.
+QPainterPath applicationWindow()
+{
+    return bar(2.5, 3.5, 19, 17, 3.2).subtracted(bar(5, 8.5, 14, 9.5, 1.2));
+}
+
 // An open ring with a stroke through the gap at the top.
 QPainterPath power()
 {
@@ -128,6 +135,8 @@ QPainterPath Symbols::path(Symbol symbol)
         return xmarkCircle();
     case Symbol::AppFill:
         return appTile();
+    case Symbol::Application:
+        return applicationWindow();
     case Symbol::PauseFill:
         return pauseBars();
     case Symbol::PlayFill:

@@ -17,6 +17,7 @@ enum class Symbol {
     BoltFill,        // orb, when the application has no icon
     XmarkCircleFill, // detail panel close button
     AppFill,         // placeholder application icon
+    Application,     // an application we know no icon for: a window
     PauseFill,
     PlayFill,
     ChartBarFill,

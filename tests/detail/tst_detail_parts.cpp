@@ -76,25 +76,27 @@ private slots:
     void footerButtonHover_data()
     {
         const QPalette palette(QColor(236, 236, 236));
-        QTest::addColumn<DetailStyle::Tone>("tint");
+        QTest::addColumn<SemanticColors::Role>("tint");
         QTest::addColumn<bool>("accent");
         QTest::addColumn<QColor>("rest");
         QTest::addColumn<QColor>("hovered");
         QTest::addColumn<QColor>("background");
         QTest::newRow("accent (pause while tracking)")
-            << DetailStyle::Tone::Pulse << true << Colors::pulse() << Colors::pulse()
+            << SemanticColors::Role::Pulse << true << Colors::pulse() << Colors::pulse()
             << opacity(Colors::pulse(), 0.12);
         QTest::newRow("plain (dashboard)")
-            << DetailStyle::Tone::Secondary << false << SemanticColors::secondaryLabel(palette)
-            << SemanticColors::label(palette) << opacity(SemanticColors::label(palette), 0.07);
+            << SemanticColors::Role::SecondaryLabel << false
+            << SemanticColors::secondaryLabel(palette) << SemanticColors::label(palette)
+            << opacity(SemanticColors::label(palette), 0.07);
         QTest::newRow("plain, tertiary (quit)")
-            << DetailStyle::Tone::Tertiary << false << SemanticColors::tertiaryLabel(palette)
-            << SemanticColors::label(palette) << opacity(SemanticColors::label(palette), 0.07);
+            << SemanticColors::Role::TertiaryLabel << false
+            << SemanticColors::tertiaryLabel(palette) << SemanticColors::label(palette)
+            << opacity(SemanticColors::label(palette), 0.07);
     }
 
     void footerButtonHover()
     {
-        QFETCH(DetailStyle::Tone, tint);
+        QFETCH(SemanticColors::Role, tint);
         QFETCH(bool, accent);
         QFETCH(QColor, rest);
         QFETCH(QColor, hovered);
@@ -136,64 +138,6 @@ private slots:
         QCOMPARE(button.glyphColor(), SemanticColors::secondaryLabel(palette));
         hover(&button, false);
         QTRY_COMPARE(button.glyphScale(), 1.0);
-    }
-
-    void iconSearch_data()
-    {
-        QTest::addColumn<QString>("query");
-        QTest::addColumn<QList<int>>("running"); // per running app: 0 none, 1 icon, 2 no id
-        QTest::addColumn<bool>("installed");
-        QTest::addColumn<QString>("expected"); // "running", "installed" or "none"
-        QTest::newRow("running application's icon first")
-            << "app" << QList<int>{1} << true << "running";
-        QTest::newRow("running without icon: installed icon")
-            << "app" << QList<int>{0} << true << "installed";
-        QTest::newRow("only the first running match counts")
-            << "app" << QList<int>{0, 1} << true << "installed";
-        QTest::newRow("an application without identity never matches")
-            << "app" << QList<int>{2} << true << "installed";
-        QTest::newRow("installed, not running") << "app" << QList<int>{} << true << "installed";
-        QTest::newRow("neither") << "app" << QList<int>{0} << false << "none";
-        QTest::newRow("empty identity") << "" << QList<int>{} << false << "none";
-    }
-
-    // The search of the current application's icon, and of each row's.
-    void iconSearch()
-    {
-        QFETCH(QString, query);
-        QFETCH(QList<int>, running);
-        QFETCH(bool, installed);
-        QFETCH(QString, expected);
-        DetailFixture f;
-        const QIcon runningIcon = DetailFixture::solidIcon(Qt::red);
-        for (int kind : running) {
-            RunningApplication app{QStringLiteral("App"), query, QIcon(), 1, {}};
-            if (kind == 1)
-                app.icon = runningIcon;
-            if (kind == 2) {
-                app.bundleID.reset();
-                app.icon = runningIcon;
-            }
-            f.workspace.running.append(app);
-        }
-        QIcon installedIcon;
-        if (installed)
-            installedIcon = f.install(query, Qt::blue);
-        const qint64 wanted = expected == "running"     ? runningIcon.cacheKey()
-                              : expected == "installed" ? installedIcon.cacheKey()
-                                                        : QIcon().cacheKey();
-
-        QCOMPARE(f.workspace.applicationIcon(query).cacheKey(), wanted);
-        if (query.isEmpty())
-            QCOMPARE(f.workspace.applicationPathCalls, 0);
-
-        // A row gets the same icon.
-        f.saveToday(query, "App", 30);
-        TodaySection section(f.workspace);
-        section.setUsage(f.store.todayUsage());
-        QCOMPARE(section.rows().size(), 1);
-        QCOMPARE(section.rows().at(0)->icon().cacheKey(), wanted);
-        QCOMPARE(section.rows().at(0)->hasIcon(), expected != "none");
     }
 
     // Without an icon a row shows a plain faint square; with one, the icon

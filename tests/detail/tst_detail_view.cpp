@@ -8,6 +8,7 @@
 #include "support/SemanticColors.h"
 #include "support/TimeFormatter.h"
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -198,6 +199,23 @@ private slots:
         QTest::mouseClick(part<FooterButton>("quitButton"), Qt::LeftButton);
         QCOMPARE(quits.size(), 1);
         QCOMPARE(hides.size(), 2);
+    }
+
+    // A desktop that hides the active window is said in full under the
+    // header, and the notice goes when the desktop lets us see again.
+    void limitationIsSaid()
+    {
+        view->show();
+        auto* notice = view->findChild<QLabel*>("statusNotice");
+        QVERIFY(notice);
+        QVERIFY(notice->isHidden());
+        const int before = view->contentRect().height();
+        f->workspace.setLimitation(QStringLiteral("Cannot see the active window on this desktop"));
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("Cannot see the active window on this desktop"));
+        QTRY_VERIFY(view->contentRect().height() > before);
+        f->workspace.setLimitation({});
+        QVERIFY(notice->isHidden());
     }
 };
 

@@ -3,6 +3,7 @@
 #include "platform/Workspace.h"
 
 #include <QHash>
+#include <QRegion>
 
 // A desktop under the test's control: it reports what the test sets, counts
 // the questions it is asked and emits activations on request.
@@ -17,7 +18,9 @@ public:
     mutable int applicationPathCalls = 0;
     mutable int iconForFileCalls = 0;
     bool compositing = true;
-    QList<QWindow*> shownOnAllDesktops; // one entry per request
+    QString limitationText;
+    QList<QWindow*> shownOnAllDesktops;    // one entry per request
+    QHash<QWindow*, QRegion> inputRegions; // the last region asked for per window
 
     std::optional<RunningApplication> frontmostApplication() const override { return frontmost; }
     QList<RunningApplication> runningApplications() const override { return running; }
@@ -40,10 +43,21 @@ public:
 
     void showOnAllDesktops(QWindow* window) override { shownOnAllDesktops.append(window); }
     bool isCompositing() const override { return compositing; }
+    void setInputRegion(QWindow* window, const QRegion& region) override
+    {
+        inputRegions.insert(window, region);
+    }
     void setCompositing(bool value)
     {
         compositing = value;
         emit compositingChanged(value);
+    }
+
+    QString limitation() const override { return limitationText; }
+    void setLimitation(const QString& text)
+    {
+        limitationText = text;
+        emit limitationChanged();
     }
 
     // Makes the application frontmost and announces it.

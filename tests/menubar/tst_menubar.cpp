@@ -3,6 +3,7 @@
 #include "store/DataStore.h"
 #include "tracking/AppTracker.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -137,9 +138,15 @@ private slots:
         };
         QCOMPARE(got, expected);
         const QList<QAction*> actions = rig.controller.menu()->actions();
-        QVERIFY(actions[2]->icon().isNull());
-        QVERIFY(!actions[3]->icon().isNull());
+        // Every row has an icon: its own, or our generic one when none is known.
+        const QImage installed = actions[3]->icon().pixmap(16, 16).toImage();
+        const QImage unknown = actions[2]->icon().pixmap(16, 16).toImage();
         QCOMPARE(actions[3]->icon().availableSizes(), QList<QSize>({QSize(16, 16)}));
+        QCOMPARE(installed.pixelColor(8, 8), QColor(Qt::blue));
+        QVERIFY(!unknown.isNull());
+        QCOMPARE(unknown,
+                 Workspace::genericApplicationIcon().pixmap(16, 16).toImage().convertToFormat(
+                     unknown.format()));
     }
 
     void toggleAndTrackingChangesRebuild()
@@ -166,6 +173,156 @@ private slots:
         toggle()->trigger();
         QTRY_VERIFY(rig.tracker.isTracking());
         QCOMPARE(toggleText(), QStringLiteral("⏸  Pause"));
+    }
+
+    // The figures are those of the moment the menu opens; the minute's
+    // rebuild, a switch of tracking elsewhere and the menu's own toggle
+    // rebuild a closed menu, and never touch an open one.
+    void builtOnShowNeverChangedWhileOpen_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<bool>("open");
+        for (const char* trigger : {"rebuild timer", "trackingChanged", "toggle"}) {
+            QTest::addRow("%s, menu closed", trigger) << QString::fromLatin1(trigger) << false;
+            QTest::addRow("%s, menu open", trigger) << QString::fromLatin1(trigger) << true;
+        }
+    }
+    void builtOnShowNeverChangedWhileOpen()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(bool, open);
+        Rig rig;
+        rig.workspace.frontmost = FakeWorkspace::app("app1", "App 1");
+        rig.controller.setup();
+        rig.tracker.startTracking();
+        rig.clock.advance(30); // App 1's session runs, not stored yet
+        QMenu* menu = rig.controller.menu();
+        auto header = [&] { return menu->actions().first()->text(); };
+        auto toggle = [&] { return menu->actions().end()[-4]; };
+
+        if (open) {
+            menu->popup(QPoint(20, 20));
+            QTRY_VERIFY(menu->isVisible());
+        }
+        QCOMPARE(header(), QStringLiteral("Today  0s"));
+        const QList<QAction*> shown = menu->actions();
+        // Meanwhile the day moves on: a session is stored.
+        rig.saveToday("app2", "App 2", 5);
+
+        bool tracking = true;
+        if (trigger == "rebuild timer") {
+            auto* timer = rig.controller.findChild<QTimer*>(QStringLiteral("menuRefresh"));
+            QVERIFY(timer);
+            timer->start(1);
+            QTest::qWait(30);
+        } else if (trigger == "trackingChanged") {
+            rig.tracker.stopTracking(); // from the detail panel, say
+            tracking = false;
+        } else if (open) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(toggle()).center());
+            tracking = false;
+        } else {
+            toggle()->trigger();
+            tracking = false;
+        }
+        QTRY_COMPARE(rig.tracker.isTracking(), tracking);
+        QCoreApplication::processEvents();
+
+        if (open && trigger != "toggle") {
+            // Still open, the same items, the figures of the opening.
+            QVERIFY(menu->isVisible());
+            QCOMPARE(menu->actions(), shown);
+            QCOMPARE(header(), QStringLiteral("Today  0s"));
+            QCOMPARE(toggle()->text(), QStringLiteral("⏸  Pause"));
+            menu->hide();
+        }
+        QTRY_VERIFY(!menu->isVisible());
+        // Closed, it reads the figures of now; opening it again too.
+        const QString total = tracking ? QStringLiteral("Today  5s") : QStringLiteral("Today  35s");
+        const QString toggleText =
+            tracking ? QStringLiteral("⏸  Pause") : QStringLiteral("▶  Resume");
+        QTRY_COMPARE(header(), total);
+        QCOMPARE(toggle()->text(), toggleText);
+        rig.saveToday("app3", "App 3", 60);
+        menu->popup(QPoint(20, 20));
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(header(), QStringLiteral("Today  1m"));
+        QCOMPARE(menu->actions()[2]->text(), QStringLiteral("  App 3   1m"));
+        QCOMPARE(rig.controller.menu(), menu);
+        QCOMPARE(rig.controller.statusItem()->contextMenu(), menu);
+        menu->hide();
+    }
+
+    void ampersandsInNamesAreShownAsWritten()
+    {
+        Rig rig;
+        rig.saveToday("att", "AT&T", 5);
+        rig.saveToday("rnd", "R&&D && more", 4);
+        rig.controller.setup();
+        const QList<QAction*> actions = rig.controller.menu()->actions();
+        const QStringList rows = {actions[2]->text(), actions[3]->text()};
+        QCOMPARE(rows, QStringList({"  AT&&T   5s", "  R&&&&D &&&& more   4s"}));
+        for (const QString& row : rows)
+            QVERIFY2(QKeySequence::mnemonic(row).isEmpty(), qPrintable(row));
+    }
+
+    // The header is a section title: bold, at the rows' size or one step
+    // larger, not a headline.
+    void headerIsBoldAtTheMenusSize()
+    {
+        Rig rig;
+        rig.controller.setup();
+        QMenu* menu = rig.controller.menu();
+        auto* header = menu->findChild<QLabel*>("menuHeader");
+        QVERIFY(header);
+        QVERIFY(header->font().bold());
+        const int rows = QFontInfo(menu->font()).pixelSize();
+        const int title = QFontInfo(header->font()).pixelSize();
+        QVERIFY2(title >= rows && title <= rows + 2,
+                 qPrintable(QStringLiteral("header %1 px, rows %2 px").arg(title).arg(rows)));
+    }
+
+    void limitationIsSaidUnderTheHeader()
+    {
+        Rig rig;
+        rig.controller.setup();
+        QVERIFY(!rig.controller.menu()->findChild<QLabel*>("menuStatus"));
+        rig.workspace.setLimitation(QStringLiteral("Cannot see the active window on this desktop"));
+        auto* status = rig.controller.menu()->findChild<QLabel*>("menuStatus");
+        QVERIFY(status);
+        QCOMPARE(status->text(), QStringLiteral("Cannot see the active window on this desktop"));
+        QCOMPARE(rig.controller.menu()->actions()[1]->text(), status->text());
+        rig.workspace.setLimitation({});
+        QVERIFY(!rig.controller.menu()->findChild<QLabel*>("menuStatus"));
+    }
+
+    // The glyph is drawn in the text colour of the palette of the moment.
+    void trayGlyphFollowsThePalette()
+    {
+        const QPalette original = QGuiApplication::palette();
+        auto inkLightness = [](const QIcon& icon) {
+            const QImage image = icon.pixmap(32, 32).toImage();
+            qint64 sum = 0, count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (const QColor c = image.pixelColor(x, y); c.alpha() == 255) {
+                        sum += c.lightness();
+                        ++count;
+                    }
+            return count ? sum / count : -1;
+        };
+        QPalette light = original;
+        light.setColor(QPalette::WindowText, Qt::black);
+        QApplication::setPalette(light);
+        Rig rig;
+        rig.controller.setup();
+        QVERIFY(inkLightness(rig.controller.statusItem()->icon()) < 60);
+        QPalette dark = original;
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::Window, QColor(30, 30, 30));
+        QApplication::setPalette(dark);
+        QVERIFY(inkLightness(rig.controller.statusItem()->icon()) > 200);
+        QApplication::setPalette(original);
     }
 
     void languageIsReadAtEachBuild()

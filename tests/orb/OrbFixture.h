@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TrackerRig.h"
+#include "orb/OrbLayers.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -28,6 +29,14 @@ struct OrbFixture : TrackerRig {
         QPixmap pixmap(64, 64);
         pixmap.fill(color);
         return QIcon(pixmap);
+    }
+
+    // The ball's 70 x 70 box out of the orb's larger window, where the
+    // pictures are laid out.
+    template <typename View> static QImage renderBox(View& view)
+    {
+        return render(view).copy(OrbLayers::margin, OrbLayers::margin, OrbLayers::ballBox,
+                                 OrbLayers::ballBox);
     }
 
     // The widget's own pixels on a transparent background.

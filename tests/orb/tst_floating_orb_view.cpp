@@ -63,9 +63,16 @@ void TestFloatingOrbView::cornersAreTransparent()
         f.now = start + 3 * OrbLayers::cycleMs + startOfFrame(frame);
         QTRY_COMPARE(view.ringFrame(), frame);
         const QImage image = OrbFixture::render(view);
-        for (QPoint corner : {QPoint(0, 0), QPoint(69, 0), QPoint(0, 69), QPoint(69, 69)})
-            QVERIFY2(qAlpha(image.pixel(corner)) <= (corner.y() ? 8 : 4),
+        constexpr int last = OrbLayers::side - 1;
+        for (QPoint corner : {QPoint(0, 0), QPoint(last, 0), QPoint(0, last), QPoint(last, last)})
+            QVERIFY2(qAlpha(image.pixel(corner)) == 0,
                      qPrintable(describe(image.pixelColor(corner))));
+        // The glow reaches past the ball's 70 px box and is drawn there,
+        // fading out, instead of being cut at its edge.
+        const int middle = OrbLayers::side / 2;
+        QVERIFY(qAlpha(image.pixel(OrbLayers::margin - 3, middle)) > 0);
+        QVERIFY(qAlpha(image.pixel(OrbLayers::margin - 3, middle)) <
+                qAlpha(image.pixel(OrbLayers::margin + 1, middle)));
     }
 }
 
@@ -77,7 +84,7 @@ void TestFloatingOrbView::ballGradientAndHighlight()
     OrbFixture f;
     FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
     view.show();
-    const QImage image = OrbFixture::render(view);
+    const QImage image = OrbFixture::renderBox(view);
     const QColor middle = image.pixelColor(18, 52); // on the 0.5 diagonal
     const QColor lower = image.pixelColor(52, 52);  // gradient at about 0.8
     const QColor lit = image.pixelColor(20, 26);    // under the highlight
@@ -93,11 +100,11 @@ void TestFloatingOrbView::ringAtItsRadiusOnlyWhileTracking()
     OrbFixture f;
     FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
     view.show();
-    const QImage paused = OrbFixture::render(view);
+    const QImage paused = OrbFixture::renderBox(view);
     QCOMPARE(view.ringFrame(), -1);
     f.tracker.startTracking();
     QCOMPARE(view.ringFrame(), 0);
-    const QImage tracking = OrbFixture::render(view);
+    const QImage tracking = OrbFixture::renderBox(view);
     for (QPoint p : {QPoint(0, 35), QPoint(69, 34), QPoint(35, 0), QPoint(34, 69)}) {
         QVERIFY2(
             qAlpha(tracking.pixel(p)) - qAlpha(paused.pixel(p)) > 90,
@@ -108,7 +115,7 @@ void TestFloatingOrbView::ringAtItsRadiusOnlyWhileTracking()
     }
     f.tracker.stopTracking();
     QCOMPARE(view.ringFrame(), -1);
-    QCOMPARE(OrbFixture::render(view), paused);
+    QCOMPARE(OrbFixture::renderBox(view), paused);
 }
 
 // Half way through its eased cycle the ring is 1.175 times its size (82 px
@@ -119,25 +126,26 @@ void TestFloatingOrbView::ringGrowsAndFades()
     OrbFixture f;
     FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
     view.show();
-    const QImage paused = OrbFixture::render(view);
+    const QImage paused = OrbFixture::renderBox(view);
     f.tracker.startTracking();
     f.now += startOfFrame(12);
     QTRY_COMPARE(view.ringFrame(), 12);
-    const QImage half = OrbFixture::render(view);
+    const QImage half = OrbFixture::renderBox(view);
     auto gain = [&](int x, int y) { return qAlpha(half.pixel(x, y)) - qAlpha(paused.pixel(x, y)); };
     QVERIFY2(gain(5, 5) > 50, qPrintable(QString::number(gain(5, 5))));
     QVERIFY2(gain(5, 5) < 110, qPrintable(QString::number(gain(5, 5))));
     QVERIFY2(gain(10, 10) < 10, qPrintable(QString::number(gain(10, 10))));
 }
 
-// A point well inside the bolt, drawn black at 0.65 over the ball.
+// Nothing tracked (paused): a point well inside the bolt, drawn black at 0.65
+// over the ball.
 void TestFloatingOrbView::boltWithoutIcon()
 {
     OrbFixture f;
     FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
     view.show();
     QVERIFY(!view.showsIcon());
-    const QColor bolt = OrbFixture::render(view).pixelColor(34, 29);
+    const QColor bolt = OrbFixture::renderBox(view).pixelColor(34, 29);
     QVERIFY2(bolt.alpha() == 255 && bolt.red() < 120 && bolt.green() < 90,
              qPrintable(describe(bolt)));
 }
@@ -145,7 +153,7 @@ void TestFloatingOrbView::boltWithoutIcon()
 void TestFloatingOrbView::iconOfFirstExactMatch_data()
 {
     QTest::addColumn<QList<RunningApplication>>("running");
-    QTest::addColumn<QColor>("shown"); // invalid: the bolt
+    QTest::addColumn<QColor>("shown"); // invalid: our generic application sign
     const QIcon red = OrbFixture::solidIcon(Qt::red);
     const QIcon blue = OrbFixture::solidIcon(Qt::blue);
     auto app = [](std::optional<QString> id, const QIcon& icon) {
@@ -173,13 +181,14 @@ void TestFloatingOrbView::iconOfFirstExactMatch()
     f.workspace.running = running;
     FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
     view.show();
-    QCOMPARE(view.showsIcon(), shown.isValid());
-    const QColor centre = OrbFixture::render(view).pixelColor(35, 29);
+    // Something is tracked, so there is an icon, never the bolt.
+    QVERIFY(view.showsIcon());
+    const QColor centre = OrbFixture::renderBox(view).pixelColor(35, 29);
     if (shown.isValid())
         QVERIFY2(near(centre, shown.red(), shown.green(), shown.blue(), 12),
                  qPrintable(describe(centre)));
     else
-        QVERIFY2(centre.red() < 120 || centre.green() > 150, qPrintable(describe(centre)));
+        QCOMPARE(view.icon().cacheKey(), Workspace::genericApplicationIcon().cacheKey());
 }
 
 void TestFloatingOrbView::sharpAtPixelRatioTwo()
@@ -187,8 +196,8 @@ void TestFloatingOrbView::sharpAtPixelRatioTwo()
     OrbLayers layers;
     const QImage one = layers.picture(0, 1.0, 0.0, OrbLayers::Mode::Translucent);
     const QImage two = layers.picture(0, 2.0, 0.0, OrbLayers::Mode::Translucent);
-    QCOMPARE(one.size(), QSize(70, 70));
-    QCOMPARE(two.size(), QSize(140, 140));
+    QCOMPARE(one.size(), QSize(OrbLayers::side, OrbLayers::side));
+    QCOMPARE(two.size(), QSize(2 * OrbLayers::side, 2 * OrbLayers::side));
     QCOMPARE(two.devicePixelRatio(), 2.0);
     QVERIFY(qAlpha(two.pixel(0, 0)) <= 4);
     // The same picture, at twice the pixels.

@@ -80,7 +80,7 @@ void TestOrbAnimation::hoverGrowsTheOrb()
     OrbFixture f;
     FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
     view.show();
-    const QImage rest = OrbFixture::render(view);
+    const QImage rest = OrbFixture::renderBox(view);
     QVERIFY(qAlpha(rest.pixel(64, 35)) < 255);
     view.setHovered(true);
     QVERIFY(view.isHovered());
@@ -90,12 +90,12 @@ void TestOrbAnimation::hoverGrowsTheOrb()
     f.now += 2000;
     QTRY_COMPARE(view.hoverValue(), 1.0);
     QTRY_VERIFY(!view.isAnimating());
-    const QColor grown = OrbFixture::render(view).pixelColor(64, 35);
+    const QColor grown = OrbFixture::renderBox(view).pixelColor(64, 35);
     QVERIFY2(grown.alpha() == 255 && grown.red() == 255, qPrintable(describe(grown)));
     view.setHovered(false);
     f.now += 2000;
     QTRY_COMPARE(view.hoverValue(), 0.0);
-    QCOMPARE(OrbFixture::render(view), rest);
+    QCOMPARE(OrbFixture::renderBox(view), rest);
 }
 
 // The clock text is drawn dark on the ball under the icon, and follows the
@@ -105,7 +105,7 @@ void TestOrbAnimation::clockText()
     OrbFixture f;
     FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
     view.show();
-    const QImage zero = OrbFixture::render(view);
+    const QImage zero = OrbFixture::renderBox(view);
     int dark = 0;
     for (int y = 42; y < 52; ++y)
         for (int x = 20; x < 50; ++x)
@@ -117,9 +117,9 @@ void TestOrbAnimation::clockText()
     FloatingOrbView timed(tracker, g.workspace, nullptr, g.clock());
     timed.show();
     tracker.startTracking();
-    const QImage start = OrbFixture::render(timed).copy(15, 42, 40, 10);
+    const QImage start = OrbFixture::renderBox(timed).copy(15, 42, 40, 10);
     clock.advance(65);
-    QTRY_VERIFY(OrbFixture::render(timed).copy(15, 42, 40, 10) != start);
+    QTRY_VERIFY(OrbFixture::renderBox(timed).copy(15, 42, 40, 10) != start);
 }
 
 QTEST_MAIN(TestOrbAnimation)

@@ -3,6 +3,7 @@
 #include "detail/OrbDetailPanel.h"
 #include "detail/OrbDetailView.h"
 #include "orb/FloatingOrbView.h"
+#include "orb/OrbLayers.h"
 #include "orb/OrbPanel.h"
 #include "orb/OrbWindowManager.h"
 
@@ -19,17 +20,28 @@ void send(QWidget* widget, QEvent::Type type, QPoint local, Qt::MouseButtons but
     QApplication::sendEvent(widget, &event);
 }
 
-void click(OrbPanel* orb)
+// The middle of the ball, in the orb window's coordinates.
+constexpr QPoint ball(OrbLayers::side / 2, OrbLayers::side / 2);
+
+void click(OrbPanel* orb, QPoint at = ball)
 {
-    send(orb->view(), QEvent::MouseButtonPress, {35, 35}, Qt::LeftButton);
-    send(orb->view(), QEvent::MouseButtonRelease, {35, 35}, Qt::NoButton);
+    send(orb->view(), QEvent::MouseButtonPress, at, Qt::LeftButton);
+    send(orb->view(), QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+
+// The detail view's painted content, grown by the border drawn around it
+// when there is no compositor.
+QRegion framedContent(OrbDetailPanel* panel)
+{
+    OrbDetailView* view = panel->view();
+    return QRegion(view->contentRect().translated(view->pos()).adjusted(-1, -1, 1, 1));
 }
 
 // Presses the orb and moves the pointer by `by`, in small steps.
 void drag(OrbPanel* orb, QPoint by)
 {
-    const QPoint start = orb->mapToGlobal(QPoint(35, 35));
-    send(orb->view(), QEvent::MouseButtonPress, {35, 35}, Qt::LeftButton);
+    const QPoint start = orb->mapToGlobal(ball);
+    send(orb->view(), QEvent::MouseButtonPress, ball, Qt::LeftButton);
     for (int i = 1; i <= 4; ++i) {
         const QPoint global = start + by * i / 4;
         QMouseEvent event(QEvent::MouseMove, orb->view()->mapFromGlobal(global), global,
@@ -52,6 +64,7 @@ private slots:
     void clickTogglesAndDragHides();
     void everyShowAsksForAllDesktops();
     void detailPanelIsCutToItsContentWithoutACompositor();
+    void onlyTheBallAndThePanelTakeThePointer();
 };
 
 void TestOrbPanels::clickTogglesAndDragHides()
@@ -64,6 +77,10 @@ void TestOrbPanels::clickTogglesAndDragHides()
     QVERIFY(manager.isDetailVisible());
     click(orb);
     QVERIFY(!manager.isDetailVisible());
+    // The window's corners hold only the glow: no click there.
+    click(orb, {2, 2});
+    click(orb, {OrbLayers::side - 3, OrbLayers::side - 3});
+    QVERIFY(!manager.isDetailVisible());
     click(orb);
     QVERIFY(manager.isDetailVisible());
 
@@ -71,14 +88,14 @@ void TestOrbPanels::clickTogglesAndDragHides()
     const int slop = QApplication::startDragDistance() - 1;
     drag(orb, {slop / 2, 0});
     QVERIFY(!manager.isDetailVisible());
-    QCOMPARE(orb->pos(), QPoint(1200, 34));
+    QCOMPARE(orb->bodyGeometry().topLeft(), QPoint(1200, 34));
     click(orb);
     QVERIFY(manager.isDetailVisible());
 
     // A drag moves the orb and, once the event is handled, hides the panel.
     QSignalSpy changed(&manager, &OrbWindowManager::changed);
     drag(orb, {-400, 300});
-    QCOMPARE(orb->pos(), QPoint(800, 334));
+    QCOMPARE(orb->bodyGeometry().topLeft(), QPoint(800, 334));
     QVERIFY(manager.isDetailVisible());
     QTRY_VERIFY(!manager.isDetailVisible());
     QVERIFY(!manager.detailPanel()->isVisible());
@@ -89,7 +106,7 @@ void TestOrbPanels::clickTogglesAndDragHides()
     QCOMPARE(changed.count(), 1);
     // The next click shows it beside the orb's new place: centred, above.
     click(orb);
-    QCOMPARE(manager.detailPanel()->geometry(), QRect(835 - 120, 434 - 368, 240, 360));
+    QCOMPARE(manager.detailPanel()->bodyGeometry(), QRect(835 - 120, 434 - 368, 240, 360));
 }
 
 // The window manager resets a window's desktop when it is hidden, so the
@@ -126,7 +143,7 @@ void TestOrbPanels::detailPanelIsCutToItsContentWithoutACompositor()
     OrbDetailView* view = panel->view();
     QTRY_VERIFY(!view->contentRect().isEmpty());
     QVERIFY(view->contentRect().height() < panel->height());
-    QCOMPARE(panel->mask(), QRegion(view->contentRect().translated(view->pos())));
+    QCOMPARE(panel->mask(), framedContent(panel));
 
     // More rows today: the content, and with it the cut, grows.
     const QRect before = view->contentRect();
@@ -142,12 +159,46 @@ void TestOrbPanels::detailPanelIsCutToItsContentWithoutACompositor()
     }
     view->reload();
     QTRY_VERIFY(view->contentRect().height() > before.height());
-    QTRY_COMPARE(panel->mask(), QRegion(view->contentRect().translated(view->pos())));
+    QTRY_COMPARE(panel->mask(), framedContent(panel));
 
     f.workspace.setCompositing(true);
     QVERIFY(panel->mask().isEmpty());
     f.workspace.setCompositing(false);
-    QCOMPARE(panel->mask(), QRegion(view->contentRect().translated(view->pos())));
+    QCOMPARE(panel->mask(), framedContent(panel));
+}
+
+// The glow's and the shadow's margins let the pointer through: the input
+// region asked for is the ball's circle and the panel's content, with or
+// without a compositor.
+void TestOrbPanels::onlyTheBallAndThePanelTakeThePointer()
+{
+    OrbFixture f;
+    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    manager.setup();
+    manager.showDetail();
+    QWindow* orb = manager.orbPanel()->windowHandle();
+    OrbDetailPanel* panel = manager.detailPanel();
+    QTRY_VERIFY(!panel->view()->contentRect().isEmpty());
+    const QRect content = panel->view()->contentRect().translated(panel->view()->pos());
+    QCOMPARE(manager.orbPanel()->size(), QSize(OrbLayers::side, OrbLayers::side));
+    for (bool compositing : {true, false}) {
+        f.workspace.setCompositing(compositing);
+        const QRegion orbInput = f.workspace.inputRegions.value(orb);
+        QVERIFY(orbInput.contains(ball));
+        QVERIFY(orbInput.contains(ball + QPoint(34, 0)));
+        QVERIFY(!orbInput.contains(ball + QPoint(36, 0)));
+        QVERIFY(!orbInput.contains(QPoint(2, 2)));
+        QCOMPARE(orbInput, OrbLayers::hitArea());
+        QVERIFY(
+            QRect(OrbLayers::margin, OrbLayers::margin, 70, 70).contains(orbInput.boundingRect()));
+        QVERIFY(orbInput.boundingRect().width() >= 69 && orbInput.boundingRect().height() >= 69);
+        const QRegion detailInput = f.workspace.inputRegions.value(panel->windowHandle());
+        QCOMPARE(detailInput.boundingRect(),
+                 compositing ? content : content.adjusted(-1, -1, 1, 1));
+    }
+    // The ball keeps its place on screen: the window is larger by the same
+    // margin on every side.
+    QCOMPARE(manager.orbPanel()->geometry().center(), manager.orbPanel()->bodyGeometry().center());
 }
 
 QTEST_MAIN(TestOrbPanels)

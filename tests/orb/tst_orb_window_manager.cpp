@@ -3,6 +3,7 @@
 #include "detail/OrbDetailPanel.h"
 #include "detail/OrbDetailView.h"
 #include "orb/FloatingOrbView.h"
+#include "orb/OrbLayers.h"
 #include "orb/OrbPanel.h"
 #include "orb/OrbWindowManager.h"
 
@@ -41,7 +42,7 @@ void TestOrbWindowManager::setupPlacesTheOrb()
     manager.setup();
     QVERIFY(manager.orbPanel());
     QVERIFY(manager.orbPanel()->isVisible());
-    QCOMPARE(manager.orbPanel()->geometry(), QRect(origin, QSize(70, 70)));
+    QCOMPARE(manager.orbPanel()->bodyGeometry(), QRect(origin, QSize(70, 70)));
     QVERIFY(!manager.detailPanel());
     QVERIFY(!manager.isDetailVisible());
 }
@@ -63,8 +64,8 @@ void TestOrbWindowManager::floatingWindows()
         QVERIFY(w->testAttribute(Qt::WA_ShowWithoutActivating));
         QVERIFY(w->isWindow());
     }
-    QCOMPARE(manager.orbPanel()->size(), QSize(70, 70));
-    QCOMPARE(manager.detailPanel()->size(), QSize(240, 360));
+    QCOMPARE(manager.orbPanel()->bodyGeometry().size(), QSize(70, 70));
+    QCOMPARE(manager.detailPanel()->bodyGeometry().size(), QSize(240, 360));
     QVERIFY(manager.orbPanel()->testAttribute(Qt::WA_TranslucentBackground));
     QCOMPARE(manager.detailPanel()->view()->parentWidget(), manager.detailPanel());
 }
@@ -80,7 +81,7 @@ void TestOrbWindowManager::toggleShowsHidesAndReuses()
     OrbDetailPanel* panel = manager.detailPanel();
     QVERIFY(panel && panel->isVisible());
     // At the orb's starting place: 8 px inside the right edge, 8 px below.
-    QCOMPARE(panel->geometry(), QRect(1280 - 248, 34 + 78, 240, 360));
+    QCOMPARE(panel->bodyGeometry(), QRect(1280 - 248, 34 + 78, 240, 360));
     manager.toggleDetail();
     QVERIFY(!manager.isDetailVisible());
     QVERIFY(!panel->isVisible());
@@ -126,17 +127,17 @@ void TestOrbWindowManager::detailBesideOrbOnItsOwnScreen()
     OrbFixture f;
     OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop, monitor}));
     manager.setup();
-    manager.orbPanel()->move(3120, 10);
+    manager.orbPanel()->setBodyGeometry({3120, 10, 70, 70});
     manager.showDetail();
-    QCOMPARE(manager.detailPanel()->geometry(), QRect(3200 - 248, 88, 240, 360));
+    QCOMPARE(manager.detailPanel()->bodyGeometry(), QRect(3200 - 248, 88, 240, 360));
     manager.hideDetail();
-    manager.orbPanel()->move(1250, 600); // centre at 1285: on the monitor
+    manager.orbPanel()->setBodyGeometry({1250, 600, 70, 70}); // centre at 1285: on the monitor
     manager.showDetail();
-    QCOMPARE(manager.detailPanel()->geometry(), QRect(1288, 232, 240, 360));
+    QCOMPARE(manager.detailPanel()->bodyGeometry(), QRect(1288, 232, 240, 360));
     manager.hideDetail();
-    manager.orbPanel()->move(1200, 600); // centre at 1235: on the laptop
+    manager.orbPanel()->setBodyGeometry({1200, 600, 70, 70}); // centre at 1235: on the laptop
     manager.showDetail();
-    QCOMPARE(manager.detailPanel()->geometry(), QRect(1032, 232, 240, 360));
+    QCOMPARE(manager.detailPanel()->bodyGeometry(), QRect(1032, 232, 240, 360));
 }
 
 void TestOrbWindowManager::detailViewClosesPanel()
@@ -162,7 +163,8 @@ void TestOrbWindowManager::compositorSwitchesTheShape()
     QVERIFY(orb->mask().isEmpty());
     QVERIFY(orb->view()->isAnimating());
     f.workspace.setCompositing(false);
-    const QRegion shape = orb->mask();
+    // In the ball's box, which the window holds with a margin for the glow.
+    const QRegion shape = orb->mask().translated(-OrbLayers::margin, -OrbLayers::margin);
     QVERIFY(shape.contains(QPoint(35, 35)));
     QVERIFY(shape.contains(QPoint(35, 8)) && shape.contains(QPoint(8, 35)));
     QVERIFY(!shape.contains(QPoint(35, 6)) && !shape.contains(QPoint(12, 12)));

@@ -6,9 +6,13 @@
 #include "floating/OrbPlacement.h"
 #include "orb/OrbPanel.h"
 #include "orb/OrbWindowManager.h"
+#include "platform/x11/X11Workspace.h"
 
+#include <QMouseEvent>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QtTest>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -97,6 +101,47 @@ public:
     }
 };
 
+// Where the X server has a window, asked of the server itself: the position
+// Qt records can be stale (see OrbPanel::placeAt).
+QPoint serverPosition(xcb_window_t window)
+{
+    QProcess where;
+    where.start("xdotool", {"getwindowgeometry", "--shell", QString::number(window)});
+    where.waitForFinished(5000);
+    QPoint at;
+    for (const QString& line : QString(where.readAllStandardOutput()).split('\n')) {
+        if (line.startsWith("X="))
+            at.setX(line.mid(2).toInt());
+        if (line.startsWith("Y="))
+            at.setY(line.mid(2).toInt());
+    }
+    return at;
+}
+
+// The bounding box of a window's input shape, as the server has it.
+QRect inputShapeBounds(xcb_window_t window)
+{
+    auto* reply = xcb_shape_get_rectangles_reply(
+        connection(), xcb_shape_get_rectangles(connection(), window, XCB_SHAPE_SK_INPUT), nullptr);
+    QRect bounds;
+    if (reply) {
+        const xcb_rectangle_t* r = xcb_shape_get_rectangles_rectangles(reply);
+        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+            bounds |= QRect(r[i].x, r[i].y, r[i].width, r[i].height);
+    }
+    free(reply);
+    return bounds;
+}
+
+// A window that counts the presses it gets.
+class PressCounter final : public QWidget {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
 } // namespace
 
 class TestOrbX11 final : public QObject {
@@ -106,6 +151,7 @@ private slots:
     void cleanupTestCase();
     void clickDoesNotActivateAndOrbStaysOnTop();
     void onEveryDesktop();
+    void clickBesideTheBallReachesTheWindowBelow();
 
 private:
     OrbFixture m_f;
@@ -154,25 +200,14 @@ void TestOrbX11::clickDoesNotActivateAndOrbStaysOnTop()
     const QList<uint32_t> stacking = cardinals(root(), "_NET_CLIENT_LIST_STACKING");
     QVERIFY(stacking.indexOf(orb) > stacking.indexOf(xterm.toUInt()));
 
-    // Where the X server has the orb, asked of the server itself: the
-    // position Qt records can be stale (see OrbPanel::placeAt).
-    QProcess where;
-    where.start("xdotool", {"getwindowgeometry", "--shell", QString::number(orb)});
-    QVERIFY(where.waitForFinished(5000));
-    QPoint centre;
-    for (const QString& line : QString(where.readAllStandardOutput()).split('\n')) {
-        if (line.startsWith("X="))
-            centre.setX(line.mid(2).toInt() + 35);
-        if (line.startsWith("Y="))
-            centre.setY(line.mid(2).toInt() + 35);
-    }
+    const QPoint centre = serverPosition(orb) + QPoint(OrbLayers::side / 2, OrbLayers::side / 2);
     xdotool({"mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y())});
     xdotool({"click", "1"});
     QTRY_VERIFY(m_manager->isDetailVisible());
     QVERIFY(QTest::qWaitForWindowExposed(m_manager->detailPanel()));
     // Placed beside where the orb really is.
     const QRect real(centre - QPoint(35, 35), QSize(70, 70));
-    QCOMPARE(m_manager->detailPanel()->geometry(),
+    QCOMPARE(m_manager->detailPanel()->bodyGeometry(),
              OrbPlacement::detailFrame(real, OrbWindowManager::availableArea(real.center())));
     QTest::qWait(300);
     QCOMPARE(activeWindow(), xterm.toUInt());
@@ -207,6 +242,50 @@ void TestOrbX11::onEveryDesktop()
     QCOMPARE(cardinals(orb, "_NET_WM_DESKTOP").value(0), 0xFFFFFFFFu);
     xdotool({"set_desktop", "0"});
     QTRY_COMPARE(cardinals(root(), "_NET_CURRENT_DESKTOP").value(0), 0u);
+}
+
+// The orb's window is larger than the ball, for the glow; with a compositor
+// (real xcompmgr) its corners are drawn see-through, and the input shape that
+// the X11 backend sets lets a click there reach the window below.
+void TestOrbX11::clickBesideTheBallReachesTheWindowBelow()
+{
+    const std::unique_ptr<Workspace> workspace = std::make_unique<X11Workspace>();
+    QProcess compositor;
+    compositor.start("xcompmgr", {});
+    QVERIFY(compositor.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(workspace->isCompositing(), 10000);
+
+    PressCounter below;
+    // Above the xterm of the earlier test, which keeps the focus; the orb,
+    // shown later in the same layer, is above it.
+    below.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    below.setGeometry(250, 250, 250, 250);
+    below.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&below));
+    OrbPanel orb(m_f.tracker, *workspace);
+    QSignalSpy clicked(&orb, &OrbPanel::clicked);
+    orb.placeAt(QPoint(300, 300));
+    orb.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&orb));
+    const auto id = xcb_window_t(orb.winId());
+    QTRY_COMPARE(inputShapeBounds(id), OrbLayers::hitArea().boundingRect());
+
+    const QPoint window = serverPosition(id);
+    const QPoint corner = window + QPoint(3, 3);
+    const QPoint ball = window + QPoint(OrbLayers::side / 2, OrbLayers::side / 2);
+    // The ball first: a click on the window below raises it (openbox).
+    xdotool({"mousemove", "--sync", QString::number(ball.x()), QString::number(ball.y())});
+    xdotool({"click", "1"});
+    QTRY_COMPARE(clicked.count(), 1);
+    QCOMPARE(below.presses, 0);
+    xdotool({"mousemove", "--sync", QString::number(corner.x()), QString::number(corner.y())});
+    xdotool({"click", "1"});
+    QTRY_COMPARE(below.presses, 1);
+    QCOMPARE(clicked.count(), 1);
+
+    orb.close();
+    compositor.terminate();
+    QVERIFY(compositor.waitForFinished(5000));
 }
 
 QTEST_MAIN(TestOrbX11)

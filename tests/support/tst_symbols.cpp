@@ -11,7 +11,7 @@ namespace {
 
 const QList<Symbol> allSymbols = {Symbol::Timer,        Symbol::BoltFill,  Symbol::XmarkCircleFill,
                                   Symbol::AppFill,      Symbol::PauseFill, Symbol::PlayFill,
-                                  Symbol::ChartBarFill, Symbol::Power};
+                                  Symbol::ChartBarFill, Symbol::Power,     Symbol::Application};
 
 // Share of the image's pixels that are at least half covered.
 double coverage(const QImage& image)
@@ -43,6 +43,7 @@ void TestSymbols::glyph_data()
     QTest::newRow("bolt.fill") << Symbol::BoltFill << 0.15 << 0.45;
     QTest::newRow("xmark.circle.fill") << Symbol::XmarkCircleFill << 0.45 << 0.8;
     QTest::newRow("app.fill") << Symbol::AppFill << 0.45 << 0.7;
+    QTest::newRow("application") << Symbol::Application << 0.25 << 0.45;
     QTest::newRow("pause.fill") << Symbol::PauseFill << 0.2 << 0.45;
     QTest::newRow("play.fill") << Symbol::PlayFill << 0.2 << 0.5;
     QTest::newRow("chart.bar.fill") << Symbol::ChartBarFill << 0.25 << 0.55;

@@ -1,30 +1,7 @@
 #include "platform/x11/X11ApplicationResolver.h"
 
+#include "platform/IconLookup.h"
 #include "platform/desktop/DesktopEntryIndex.h"
-
-#include <QFileInfo>
-
-namespace {
-
-QIcon themedIcon(const QString& name)
-{
-    if (name.isEmpty())
-        return {};
-    if (QFileInfo(name).isAbsolute())
-        return QFileInfo::exists(name) ? QIcon(name) : QIcon();
-    // Some entries name the icon with its file extension; a theme lookup
-    // needs the bare name.
-    QString bare = name;
-    for (const char* suffix : {".png", ".svg", ".xpm"}) {
-        if (bare.endsWith(QLatin1String(suffix))) {
-            bare.chop(4);
-            break;
-        }
-    }
-    return QIcon::fromTheme(bare);
-}
-
-} // namespace
 
 X11ApplicationResolver::X11ApplicationResolver(const DesktopEntryIndex& index,
                                                X11WindowReader& reader)
@@ -57,7 +34,8 @@ QIcon X11ApplicationResolver::entryIcon(const QString& desktopPath)
     if (cached != m_entryIcons.constEnd())
         return *cached;
     std::optional<DesktopEntry> desktop = DesktopEntry::load(desktopPath);
-    const QIcon icon = desktop ? themedIcon(desktop->value(QStringLiteral("Icon"))) : QIcon();
+    const QIcon icon =
+        desktop ? IconLookup::named(desktop->value(QStringLiteral("Icon"))) : QIcon();
     m_entryIcons.insert(desktopPath, icon);
     return icon;
 }

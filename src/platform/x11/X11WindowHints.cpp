@@ -2,6 +2,8 @@
 
 #include "platform/x11/X11Connection.h"
 
+#include <xcb/shape.h>
+
 X11WindowHints::X11WindowHints(X11Connection& connection) : m_connection(connection)
 {
     if (m_connection.isConnected()) {
@@ -50,5 +52,39 @@ void X11WindowHints::showOnAllDesktops(xcb_window_t window)
     // windows only as utility windows, which many panels still list.
     if (m_wmState != XCB_ATOM_NONE && m_skipTaskbar != XCB_ATOM_NONE)
         sendToWindowManager(window, m_wmState, {1 /* add */, m_skipTaskbar, m_skipPager});
+    xcb_flush(c);
+}
+
+void X11WindowHints::setInputShape(xcb_window_t window,
+                                   const std::vector<xcb_rectangle_t>& rectangles)
+{
+    if (!m_connection.isConnected())
+        return;
+    xcb_connection_t* c = m_connection.xcb();
+    if (rectangles.empty())
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, window, 0, 0, XCB_NONE);
+    else
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+                             window, 0, 0, uint32_t(rectangles.size()), rectangles.data());
+    // Some window managers (openbox) frame the window without copying its
+    // input shape to the frame, which then takes the clicks the window lets
+    // through. A frameless window fills its frame, so the frame gets the same
+    // shape, moved by where the window sits in it.
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+    const xcb_window_t parent = tree ? tree->parent : XCB_NONE;
+    free(tree);
+    if (parent != XCB_NONE && parent != m_connection.root()) {
+        auto* at = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, window, parent, 0, 0), nullptr);
+        const int16_t dx = at ? at->dst_x : 0;
+        const int16_t dy = at ? at->dst_y : 0;
+        free(at);
+        if (rectangles.empty())
+            xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, parent, 0, 0, XCB_NONE);
+        else
+            xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+                                 XCB_CLIP_ORDERING_UNSORTED, parent, dx, dy,
+                                 uint32_t(rectangles.size()), rectangles.data());
+    }
     xcb_flush(c);
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 #include <xcb/xcb.h>
 
 class X11Connection;
@@ -16,6 +17,11 @@ public:
     // managers (openbox) do not honour _NET_WM_STATE_STICKY for this. Also
     // asks to be left out of task bars and pagers.
     void showOnAllDesktops(xcb_window_t window);
+
+    // Where the window takes pointer input (the X SHAPE extension's input
+    // shape), in window coordinates; elsewhere the pointer reaches the
+    // windows below. No rectangles means the whole window again.
+    void setInputShape(xcb_window_t window, const std::vector<xcb_rectangle_t>& rectangles);
 
 private:
     void sendToWindowManager(xcb_window_t window, xcb_atom_t type, std::array<uint32_t, 3> data);

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMimeDatabase>
+#include <QRegion>
 #include <QSet>
 #include <QWindow>
 
@@ -259,6 +260,23 @@ void X11Workspace::showOnAllDesktops(QWindow* window)
     // Only windows of Qt's xcb backend have an X window id.
     if (window && QGuiApplication::platformName() == QLatin1String("xcb"))
         m_windowHints->showOnAllDesktops(xcb_window_t(window->winId()));
+}
+
+void X11Workspace::setInputRegion(QWindow* window, const QRegion& region)
+{
+    if (!window || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    // Qt works in device-independent pixels; the server in device pixels.
+    const qreal dpr = window->devicePixelRatio();
+    std::vector<xcb_rectangle_t> rectangles;
+    for (const QRect& r : region) {
+        const QRect d(
+            QPoint(qRound(r.x() * dpr), qRound(r.y() * dpr)),
+            QPoint(qRound((r.right() + 1) * dpr) - 1, qRound((r.bottom() + 1) * dpr) - 1));
+        rectangles.push_back(
+            {int16_t(d.x()), int16_t(d.y()), uint16_t(d.width()), uint16_t(d.height())});
+    }
+    m_windowHints->setInputShape(xcb_window_t(window->winId()), rectangles);
 }
 
 bool X11Workspace::isCompositing() const

@@ -33,6 +33,7 @@ public:
     bool openURL(const QUrl& url) override;
     void showOnAllDesktops(QWindow* window) override;
     bool isCompositing() const override;
+    void setInputRegion(QWindow* window, const QRegion& region) override;
     bool isAnythingActive() const override;
 
     // Connected, and a window manager keeps _NET_ACTIVE_WINDOW.

@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QImage>
 
-// Soft shadows and glows for the orb's layers.
+// Soft shadows and glows: the orb's layers, the detail panel's shadow.
 namespace Shadow {
 
 // The shadow that `image` casts: its alpha channel blurred with a Gaussian of

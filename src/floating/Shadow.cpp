@@ -1,4 +1,4 @@
-#include "orb/Shadow.h"
+#include "floating/Shadow.h"
 
 #include <cmath>
 #include <vector>

@@ -1,0 +1,99 @@
+#include "floating/FloatingPanel.h"
+
+#include "floating/FloatingWindow.h"
+#include "floating/StickyWindow.h"
+#include "platform/Workspace.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QWindow>
+
+FloatingPanel::FloatingPanel(Workspace& workspace, int margin)
+    : m_workspace(workspace), m_margin(margin), m_drag(*this)
+{
+    FloatingWindow::configure(*this);
+    new StickyWindow(*this, workspace);
+    // Always an alpha channel: a compositor may start at any time, and the
+    // shape takes care of the pixels while there is none.
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+FloatingPanel::~FloatingPanel() = default;
+
+bool FloatingPanel::isCompositing() const
+{
+    return m_workspace.isCompositing();
+}
+
+void FloatingPanel::compositingChanged(bool) {}
+
+void FloatingPanel::startShaping()
+{
+    connect(&m_workspace, &Workspace::compositingChanged, this,
+            &FloatingPanel::onCompositingChanged);
+    onCompositingChanged(isCompositing());
+}
+
+void FloatingPanel::onCompositingChanged(bool compositing)
+{
+    compositingChanged(compositing);
+    applyShape();
+}
+
+void FloatingPanel::applyShape()
+{
+    if (isCompositing())
+        clearMask();
+    else
+        setMask(opaqueRegion());
+    // The native window may not exist yet; showEvent comes back here.
+    if (QWindow* handle = windowHandle(); handle && testAttribute(Qt::WA_WState_Created))
+        m_workspace.setInputRegion(handle, hitRegion());
+}
+
+// A native window made anew has lost the input shape of the old one; and
+// once on screen it may sit in a window manager's frame that needs the shape
+// too, so it is applied again at the first expose.
+void FloatingPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    applyShape();
+    if (QWindow* handle = windowHandle()) {
+        handle->removeEventFilter(this);
+        handle->installEventFilter(this);
+        m_awaitingExpose = true;
+    }
+}
+
+bool FloatingPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_awaitingExpose && watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        m_awaitingExpose = false;
+        applyShape();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FloatingPanel::mousePressEvent(QMouseEvent* event)
+{
+    // Where the desktop honours the input region no press lands outside it;
+    // elsewhere (no window system at all) it is checked here.
+    if (!hitRegion().contains(event->position().toPoint())) {
+        event->ignore();
+        return;
+    }
+    m_drag.press(*event);
+}
+
+void FloatingPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_drag.move(*event))
+        emit dragged();
+}
+
+void FloatingPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_drag.release(*event))
+        emit clicked();
+}
