@@ -95,6 +95,7 @@ void KdeSessionTest::switchesBetweenTwoProgramsStoreThreeSessions()
         QCOMPARE(tracker.currentBundleID(), terminal);
         QTest::qWait(1300);
         tracker.stopTracking();
+        QVERIFY(store.flush()); // the store writes behind
         QCOMPARE(activated.size(), 2);
     }
 

@@ -89,6 +89,7 @@ void WlrSessionTest::switchesBetweenTwoProgramsStoreThreeSessions()
     QTRY_COMPARE(tracker.currentBundleID(), QStringLiteral("foot"));
     QTest::qWait(1300);
     tracker.stopTracking();
+    QVERIFY(store.flush()); // the store writes behind
     // One announcement per switch; the deactivation that comes with each is
     // judged together with the activation, never as "nothing active".
     QCOMPARE(activated.size(), 2);

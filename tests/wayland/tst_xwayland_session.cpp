@@ -78,6 +78,7 @@ void XWaylandSessionTest::nativeTimeIsNotStoredAgainstTheX11Program()
     QCOMPARE(XClients::activeWindow(), 0ul);
     QTest::qWait(2500);
     tracker.stopTracking();
+    QVERIFY(store.flush()); // the store writes behind
 
     const std::optional<QString> rows = XClients::run(
         QStringLiteral("sqlite3"),
