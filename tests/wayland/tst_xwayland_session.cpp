@@ -91,7 +91,9 @@ void XWaylandSessionTest::nativeTimeIsNotStoredAgainstTheX11Program()
 void XWaylandSessionTest::desktopsThatCannotTellTrackNothing_data()
 {
     QTest::addColumn<QStringList>("env");
-    QTest::newRow("GNOME") << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=GNOME"};
+    QTest::newRow("Wayland session without a compositor socket")
+        << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=",
+                       "WAYLAND_DISPLAY=/nonexistent/wayland-8"};
     QTest::newRow("unknown compositor without the protocol")
         << QStringList{"XDG_CURRENT_DESKTOP=Weston", "WAYLAND_DISPLAY=/nonexistent/wayland-9"};
 }
