@@ -15,6 +15,9 @@ public:
 
     // Sets the light and the status text, in the language of the moment.
     void setTracking(bool tracking);
+    // While sessions cannot be written, the status line says so instead
+    // ("Not saving: <problem>"); an empty problem gives it back.
+    void setSavingProblem(const QString& problem);
 
     CloseButton* closeButton() const { return m_close; }
 
@@ -23,4 +26,6 @@ private:
     TextLine* m_title;
     TextLine* m_status;
     CloseButton* m_close;
+    bool m_tracking = false;
+    QString m_savingProblem;
 };

@@ -78,6 +78,9 @@ OrbDetailView::OrbDetailView(AppTracker& tracker, DataStore& store, Workspace& w
     connect(&m_reloadTimer, &QTimer::timeout, this, &OrbDetailView::reload);
 
     m_header->setTracking(false);
+    m_header->setSavingProblem(m_store.savingProblem());
+    connect(&m_store, &DataStore::savingProblemChanged, this,
+            [this] { m_header->setSavingProblem(m_store.savingProblem()); });
     refreshLive();
 }
 

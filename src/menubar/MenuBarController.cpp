@@ -100,6 +100,7 @@ void MenuBarController::setup()
     buildMenu();
     startAutoRefresh();
     connect(&m_tracker, &AppTracker::trackingChanged, this, &MenuBarController::buildMenu);
+    connect(&m_store, &DataStore::savingProblemChanged, this, &MenuBarController::buildMenu);
 }
 
 void MenuBarController::configureButton()
@@ -130,6 +131,12 @@ void MenuBarController::buildMenu()
 
     menu->addAction(headerItem(
         tr2("今日", "Today") + QStringLiteral("  ") + TimeFormatter::compact(total), menu.get()));
+    // Sessions that cannot be written are said where the user looks.
+    if (const QString problem = m_store.savingProblem(); !problem.isEmpty()) {
+        QAction* warning = menu->addAction(tr2("未在保存：", "Not saving: ") + problem);
+        warning->setObjectName(QStringLiteral("savingProblem"));
+        warning->setEnabled(false);
+    }
     menu->addSeparator();
 
     if (!usage.isEmpty()) {

@@ -79,12 +79,8 @@ QList<AppUsageSummary> DataStore::todayUsage() const
 {
     const TimePoint start = StoredTime::startOfDay(m_clock());
     const std::vector<PendingSession> pending = m_queue.snapshot();
-    if (std::optional<QList<AppUsageSummary>> usage = m_reader->read(start, pending)) {
-        m_lastGood = *usage;
+    if (std::optional<QList<AppUsageSummary>> usage = m_reader->read(start, pending))
         return *usage;
-    }
-    if (m_lastGood)
-        return *m_lastGood;
     // Never read yet (the file is still being created, or cannot be): what
     // is queued is all there is to show.
     return TodayReader::queuedOnly(start, pending);

@@ -81,7 +81,6 @@ private:
     WriteQueue m_queue;
     std::unique_ptr<SessionWriter> m_writer;
     std::unique_ptr<TodayReader> m_reader;
-    mutable std::optional<QList<AppUsageSummary>> m_lastGood;
     mutable std::mutex m_problemMutex;
     QString m_problem;
     std::size_t m_dropped = 0;

@@ -53,8 +53,8 @@ std::shared_ptr<const DesktopEntryCatalog> DesktopEntryCatalog::read(const QStri
     return catalog;
 }
 
-void DesktopEntryCatalog::scanDirectory(const QString& root, QSet<QString>& seen,
-                                        const Cache& old, Cache& next)
+void DesktopEntryCatalog::scanDirectory(const QString& root, QSet<QString>& seen, const Cache& old,
+                                        Cache& next)
 {
     QStringList files;
     QDirIterator it(root, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
