@@ -71,7 +71,8 @@ t2=$(date +%s.%N)
 kill -KILL "$CHRONVEL_PID"; wait "$CHRONVEL_PID" 2>/dev/null
 got=$(rows)
 d=$(echo "$got" | tail -n 1 | cut -d'|' -f2)
-n_last=$(echo "$got" | cut -d'|' -f1 | tail -n 1 | xargs -I{} grep -c "^{}|" <<<"$got")
+last_bundle=$(echo "$got" | tail -n 1 | cut -d'|' -f1)
+n_last=$(echo "$got" | grep -c "^$last_bundle|")
 lost=$(awk -v a="$t1" -v b="$t2" -v d="${d:-0}" 'BEGIN { print (b - a) - d }')
 if [ -n "$d" ] && awk -v l="$lost" 'BEGIN { exit !(l >= 0 && l <= 60) }' && [ "$n_last" -eq 1 ]; then
     pass "kill -9 after $(awk -v a="$t1" -v b="$t2" 'BEGIN { print b - a }')s: stored ${d}s, lost ${lost}s, one row"
