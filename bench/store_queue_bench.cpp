@@ -4,8 +4,8 @@
 //    beside the time one synchronous insert + COMMIT takes on the same disk
 //    meanwhile (what the GUI thread used to pay): p50 and p99 of each.
 // 2. Sessions stored per second while a reader holds a shared lock half of
-//    the time (100 ms on, 100 ms off), the drain time once it stops, and a
-//    count of the rows against the sessions saved.
+//    the time (100 ms on, 100 ms off); the time the queue takes to empty once
+//    a reader that held on for 2 s stops; the rows against the sessions saved.
 #include "store/DataStore.h"
 
 #include <QCoreApplication>
@@ -27,8 +27,9 @@ using namespace std::chrono;
 AppSession makeSession(int i)
 {
     const TimePoint start = system_clock::now();
-    return AppSession{std::nullopt, QStringLiteral("app%1").arg(i % 50), QStringLiteral("App"),
-                      start, start + seconds(5), 5.0};
+    return AppSession{std::nullopt,          QStringLiteral("app%1").arg(i % 50),
+                      QStringLiteral("App"), start,
+                      start + seconds(5),    5.0};
 }
 
 double percentile(std::vector<double> v, double p)
@@ -98,16 +99,23 @@ int main(int argc, char* argv[])
     std::printf("slow disk: GUI thread in saveSession p50 %.4f ms, p99 %.4f ms (n=%zu)\n",
                 percentile(queued, 0.5), percentile(queued, 0.99), queued.size());
 
-    // 2. A reader holding a shared lock 50 % of the time.
-    constexpr int total = 20000;
+    // 2. A reader holding a shared lock 50 % of the time, then all the time
+    //    for its last 2 s (so that a backlog waits when it stops).
+    constexpr int total = 20000, backlog = 2000;
     DataStore store(lockPath);
-    std::atomic<bool> readerStop = false;
+    std::atomic<bool> readerStop = false, holdOn = false;
     std::thread reader([&] {
         sqlite3* db = nullptr;
         sqlite3_open_v2(lockPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        // Waits for its lock as a dashboard does, so that it really holds one
+        // half of the time instead of giving up while the writer commits.
+        sqlite3_busy_timeout(db, 2000);
         while (!readerStop) {
-            sqlite3_exec(db, "BEGIN; SELECT count(*) FROM app_sessions;", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "BEGIN; SELECT count(*) FROM app_sessions;", nullptr, nullptr,
+                         nullptr);
             std::this_thread::sleep_for(milliseconds(100));
+            while (holdOn && !readerStop)
+                std::this_thread::sleep_for(milliseconds(1));
             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
             std::this_thread::sleep_for(milliseconds(100));
         }
@@ -118,19 +126,29 @@ int main(int argc, char* argv[])
     for (int i = 0; i < total; ++i) {
         AppSession s = makeSession(i);
         store.saveSession(s);
-        if (i % 200 == 0)
-            std::this_thread::sleep_for(milliseconds(10)); // 20,000 over about 1 s
     }
-    std::this_thread::sleep_for(milliseconds(4000) - milliseconds(clock.elapsed()));
-    const double window = double(clock.elapsed()) / 1000;
-    const std::size_t storedUnderReader = total - store.pendingCount();
+    while (store.pendingCount() > 0 && clock.elapsed() < 60000)
+        std::this_thread::sleep_for(milliseconds(5));
+    const double storedIn = double(clock.nsecsElapsed()) / 1e9;
+    holdOn = true;
+    std::this_thread::sleep_for(milliseconds(300)); // the reader is in its held read now
+    for (int i = 0; i < backlog; ++i) {
+        AppSession s = makeSession(total + i);
+        store.saveSession(s);
+    }
+    std::this_thread::sleep_for(milliseconds(2000));
+    const std::size_t waiting = store.pendingCount();
     readerStop = true;
     reader.join();
     QElapsedTimer drain;
     drain.start();
     store.flush(seconds(30));
     const double drainMs = double(drain.nsecsElapsed()) / 1e6;
-    const std::size_t leftUnderReader = total - storedUnderReader;
+    std::printf("reader 50%%: %d sessions saved at once, all stored after %.2f s (%.0f/s)\n", total,
+                storedIn, double(total) / storedIn);
+    std::printf("reader holding on: %zu of %d sessions waiting when it stopped, queue empty "
+                "%.0f ms later\n",
+                waiting, backlog, drainMs);
 
     sqlite3* db = nullptr;
     sqlite3_open(lockPath.toUtf8().constData(), &db);
@@ -142,13 +160,9 @@ int main(int argc, char* argv[])
     const long long distinct = sqlite3_column_int64(count, 1);
     sqlite3_finalize(count);
     sqlite3_close(db);
-    std::printf("reader 50%%: %zu of %d sessions stored in %.1f s under the reader (%.0f/s), "
-                "%zu still queued when it stopped, drained %.0f ms after it stopped\n",
-                storedUnderReader, total, window, double(storedUnderReader) / window,
-                leftUnderReader, drainMs);
-    std::printf("reader 50%%: rows %lld (distinct ids %lld) for %d sessions saved\n", rows,
-                distinct, total);
+    std::printf("no loss: rows %lld (distinct ids %lld) for %d sessions saved\n", rows, distinct,
+                total + backlog);
     QFile::remove(slowPath);
     QFile::remove(lockPath);
-    return rows == total && distinct == total ? 0 : 1;
+    return rows == total + backlog && distinct == rows ? 0 : 1;
 }
