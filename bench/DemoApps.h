@@ -11,8 +11,7 @@
 namespace DemoApps {
 
 // Installs an application with a letter icon in a colour of its own.
-inline void install(FakeWorkspace& workspace, const QString& bundleID, const QString& name,
-                    int hue)
+inline void install(FakeWorkspace& workspace, const QString& bundleID, const QString& name, int hue)
 {
     QPixmap pixmap(64, 64);
     pixmap.fill(Qt::transparent);

@@ -11,4 +11,10 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display: starting a virtual one (Xvfb with openbox) for Chronvel."
     exec scripts/x11-fixture.sh -- sh -c 'echo "DISPLAY=$DISPLAY"; exec "$0"' "$build_dir/src/app/chronvel"
 fi
-exec "$build_dir/src/app/chronvel"
+# The dashboard beside the tracker, on a free port above 1023 when this build
+# has no capability to bind 1012.
+dashboard_port=${CHRONVEL_DASHBOARD_PORT:-1012}
+"$build_dir/src/dashboard/chronvel-dashboard" --port "$dashboard_port" &
+dashboard_pid=$!
+trap 'kill $dashboard_pid 2>/dev/null' EXIT
+"$build_dir/src/app/chronvel"

@@ -18,10 +18,14 @@ struct OpenSession {
     std::string bundleID;
     std::string appName;
     TimePoint start;
+    std::chrono::steady_clock::time_point steadyStart;
 };
 
 OpenSession g_session;
 DataStore* g_store = nullptr;
+// The tracker's steady clock: the length is measured as the tracker does, so
+// a wall-clock jump before the exit neither inflates nor drops the session.
+AppTracker::SteadyClock g_steady;
 bool g_hookInstalled = false;
 
 // Queues the open session; the store's statements do the writing.
@@ -29,8 +33,9 @@ void store(const OpenSession& session)
 {
     if (!g_store)
         return;
-    const TimePoint end = std::chrono::system_clock::now();
-    const double elapsed = std::chrono::duration<double>(end - session.start).count();
+    const auto length = g_steady() - session.steadyStart;
+    const double elapsed = std::chrono::duration<double>(length).count();
+    const TimePoint end = session.start + std::chrono::duration_cast<TimePoint::duration>(length);
     if (elapsed >= 1.0 || session.id != 0)
         g_store->enqueue(
             {session.id, session.bundleID, session.appName, session.start, end, elapsed, 0});
@@ -47,6 +52,7 @@ SessionRescue::SessionRescue(AppTracker& tracker, DataStore& store, QObject* par
     : QObject(parent), m_tracker(tracker)
 {
     g_store = &store;
+    g_steady = m_tracker.steadyClock();
     connect(&m_tracker, &AppTracker::sessionChanged, this, &SessionRescue::snapshot);
     snapshot();
     if (!g_hookInstalled) {
@@ -63,14 +69,19 @@ SessionRescue::~SessionRescue()
 
 void SessionRescue::snapshot()
 {
+    // A session cut by an absence is closed here, so the hook never stores
+    // time that ran through the absence.
     const std::optional<AppSession>& session = m_tracker.currentSession();
-    if (!session) {
+    if (!session || !m_tracker.sessionStartSteady()) {
         g_session.open = false;
         return;
     }
-    g_session = {true, session->id.value_or(0),
+    g_session = {true,
+                 session->id.value_or(0),
                  StoredText::cleanName(session->bundleID).toStdString(),
-                 StoredText::cleanName(session->appName).toStdString(), session->startTime};
+                 StoredText::cleanName(session->appName).toStdString(),
+                 session->startTime,
+                 *m_tracker.sessionStartSteady()};
 }
 
 void SessionRescue::rescueNow()

@@ -1,10 +1,14 @@
 #include "app/AppDelegate.h"
 #include "app/AppLog.h"
 #include "app/InstanceLock.h"
+#include "app/PresenceWiring.h"
 #include "app/SessionRescue.h"
 #include "app/SignalQuit.h"
+#include "app/UiPlatform.h"
+#include "app/WorkspaceChoice.h"
 #include "orb/OrbWindowManager.h"
-#include "platform/PlatformWorkspace.h"
+#include "platform/PresenceMonitor.h"
+#include "platform/presence/PresenceSettings.h"
 #include "store/DataStore.h"
 #include "support/ProgramIcon.h"
 #include "tracking/AppTracker.h"
@@ -29,6 +33,8 @@ Q_LOGGING_CATEGORY(chronvelApp, "chronvel.app")
 //   installs queues the open session from plain data and drains the queue.
 int main(int argc, char* argv[])
 {
+    chooseUiPlatform();
+    chooseUiPlatform(); // before QApplication exists
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Chronvel"));
     // Lets the desktop match our windows to the installed entry and its icon.
@@ -50,9 +56,11 @@ int main(int argc, char* argv[])
     }
 
     // The long-lived objects, in launch order; each gets what it needs.
-    const std::unique_ptr<Workspace> workspace = createPlatformWorkspace();
+    const std::unique_ptr<Workspace> workspace = chooseWorkspace();
     DataStore store(databasePath);
-    AppTracker tracker(*workspace, store);
+    const std::unique_ptr<PresenceMonitor> presence =
+        createPresenceMonitor(PresenceSettings(PresenceSettings::defaultPath()));
+    AppTracker tracker(*workspace, store, {}, {}, presence.get());
     OrbWindowManager orbWindows(tracker, store, *workspace);
 
     SignalQuit signalQuit;

@@ -47,6 +47,12 @@ public:
     // missing; nothing is tracked then, rather than something wrong.
     virtual QString limitation() const { return {}; }
 
+    // Whether some window is active now. False from nothingActive() until
+    // the next window is active, which may be one of the same application
+    // (no activation then). Platforms that never emit nothingActive() keep
+    // the default.
+    virtual bool isAnythingActive() const { return true; }
+
 signals:
     // A different application became frontmost.
     void applicationActivated(const RunningApplication& application);

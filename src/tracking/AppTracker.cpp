@@ -1,14 +1,15 @@
 #include "tracking/AppTracker.h"
 
+#include "platform/PresenceMonitor.h"
 #include "platform/Workspace.h"
 #include "store/DataStore.h"
 #include "store/StoredText.h"
 
-#include <QPointer>
-
 namespace {
 
-double secondsBetween(TimePoint from, TimePoint to)
+using SteadyPoint = AppTracker::SteadyPoint;
+
+double secondsBetween(SteadyPoint from, SteadyPoint to)
 {
     return std::chrono::duration<double>(to - from).count();
 }
@@ -16,10 +17,26 @@ double secondsBetween(TimePoint from, TimePoint to)
 } // namespace
 
 AppTracker::AppTracker(Workspace& workspace, DataStore& store, Clock clock, QObject* parent)
-    : QObject(parent), m_workspace(workspace), m_store(store), m_clock(std::move(clock))
+    : AppTracker(workspace, store, clock, {}, nullptr, parent)
 {
-    if (!m_clock)
-        m_clock = [] { return std::chrono::system_clock::now(); };
+    // Callers that give only a wall clock measure lengths on it as well.
+    if (clock) {
+        m_steady = [clock] {
+            return SteadyPoint(
+                std::chrono::duration_cast<SteadyPoint::duration>(clock().time_since_epoch()));
+        };
+    }
+}
+
+AppTracker::AppTracker(Workspace& workspace, DataStore& store, Clock wallClock,
+                       SteadyClock steadyClock, PresenceMonitor* presence, QObject* parent)
+    : QObject(parent), m_workspace(workspace), m_store(store), m_wall(std::move(wallClock)),
+      m_steady(std::move(steadyClock)), m_presence(presence)
+{
+    if (!m_wall)
+        m_wall = [] { return std::chrono::system_clock::now(); };
+    if (!m_steady)
+        m_steady = [] { return std::chrono::steady_clock::now(); };
     m_tickTimer.setInterval(1000);
     // The refresh is queued, as the tick's work always is; a refresh queued
     // just before a stop finds no open session and changes nothing.
@@ -27,6 +44,13 @@ AppTracker::AppTracker(Workspace& workspace, DataStore& store, Clock clock, QObj
         QMetaObject::invokeMethod(this, &AppTracker::refreshDuration, Qt::QueuedConnection);
         QMetaObject::invokeMethod(this, &AppTracker::checkpointSession, Qt::QueuedConnection);
     });
+    m_emptyGrace.setSingleShot(true);
+    connect(&m_emptyGrace, &QTimer::timeout, this, &AppTracker::emptyGraceOver);
+    if (m_presence) {
+        m_isAway = m_presence->isAway();
+        connect(m_presence, &PresenceMonitor::away, this, &AppTracker::presenceAway);
+        connect(m_presence, &PresenceMonitor::back, this, &AppTracker::presenceBack);
+    }
 }
 
 AppTracker::~AppTracker() = default;
@@ -36,11 +60,16 @@ void AppTracker::startTracking()
     if (m_isTracking)
         return;
     setTracking(true);
-    m_activation =
-        connect(&m_workspace, &Workspace::applicationActivated, this, &AppTracker::appDidActivate);
+    m_workspaceConnections = {
+        connect(&m_workspace, &Workspace::applicationActivated, this, &AppTracker::appDidActivate),
+        connect(&m_workspace, &Workspace::nothingActive, this, &AppTracker::desktopEmptied)};
     startTick();
-    if (const std::optional<RunningApplication> frontmost = m_workspace.frontmostApplication())
-        beginSession(*frontmost);
+    m_desktopEmpty = false;
+    // While away the user's return opens the first session.
+    if (!m_isAway) {
+        if (const std::optional<RunningApplication> frontmost = m_workspace.frontmostApplication())
+            beginSession(*frontmost, m_steady());
+    }
     emit trackingChanged();
 }
 
@@ -49,9 +78,12 @@ void AppTracker::stopTracking()
     if (!m_isTracking)
         return;
     setTracking(false);
-    flushCurrentSession();
+    flushCurrentSession(m_steady());
     m_tickTimer.stop();
-    disconnect(m_activation);
+    m_emptyGrace.stop();
+    for (const QMetaObject::Connection& connection : std::as_const(m_workspaceConnections))
+        disconnect(connection);
+    m_workspaceConnections.clear();
     setCurrentAppName(QString());
     setCurrentBundleID(QString());
     setSessionDuration(0);
@@ -62,38 +94,108 @@ void AppTracker::appDidActivate(const RunningApplication& application)
 {
     if (!m_isTracking)
         return;
-    flushCurrentSession();
-    beginSession(application);
+    m_emptyGrace.stop();
+    m_desktopEmpty = false;
+    // While away nothing is use; the user's return opens the next session.
+    if (m_isAway)
+        return;
+    const SteadyPoint at = boundary(application.activatedAt.value_or(m_steady()));
+    flushCurrentSession(at);
+    beginSession(application, at);
 }
 
-void AppTracker::beginSession(const RunningApplication& application)
+void AppTracker::desktopEmptied(SteadyPoint since)
 {
-    const TimePoint start = m_clock();
+    if (!m_isTracking || m_isAway || !m_currentSession)
+        return;
+    m_emptySince = since;
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(m_steady() - since);
+    m_emptyGrace.start(std::max<std::chrono::milliseconds>(emptyDesktopGrace - waited, {}));
+}
+
+void AppTracker::emptyGraceOver()
+{
+    // A window of the same application came back within the grace: that is
+    // no activation, and the session goes on.
+    if (!m_isTracking || !m_emptySince || m_workspace.isAnythingActive())
+        return;
+    m_desktopEmpty = true;
+    if (m_currentSession) {
+        const SteadyPoint end = boundary(*m_emptySince);
+        const double length = secondsBetween(*m_sessionStartSteady, end);
+        flushCurrentSession(end);
+        setSessionDuration(std::max(length, 0.0));
+    }
+}
+
+void AppTracker::presenceAway(SteadyPoint lastUse)
+{
+    m_emptyGrace.stop();
+    if (m_currentSession) {
+        const SteadyPoint end = boundary(lastUse);
+        const double length = secondsBetween(*m_sessionStartSteady, end);
+        flushCurrentSession(end);
+        // The clock stops where use stopped.
+        setSessionDuration(std::max(length, 0.0));
+    }
+    setAway(true);
+}
+
+void AppTracker::presenceBack(SteadyPoint at)
+{
+    setAway(false);
+    if (!m_isTracking || m_desktopEmpty || m_currentSession)
+        return;
+    if (const std::optional<RunningApplication> frontmost = m_workspace.frontmostApplication())
+        beginSession(*frontmost, boundary(at));
+}
+
+AppTracker::SteadyPoint AppTracker::boundary(SteadyPoint at) const
+{
+    const SteadyPoint now = m_steady();
+    if (at > now)
+        at = now;
+    const std::optional<SteadyPoint> floor =
+        m_sessionStartSteady ? m_sessionStartSteady : m_lastBoundary;
+    if (floor && at < *floor && *floor <= now)
+        at = *floor;
+    return at;
+}
+
+void AppTracker::beginSession(const RunningApplication& application, SteadyPoint start)
+{
+    // The wall stamp is taken once, here; the end stamp is this plus the
+    // steady length, whatever the wall clock does meanwhile.
+    const TimePoint wallStart =
+        m_wall() - std::chrono::duration_cast<TimePoint::duration>(m_steady() - start);
     // Names come from other programs: no control characters reach a view.
     const QString name =
         StoredText::cleanName(application.name.value_or(QStringLiteral("Unknown")));
     const QString bundleID = StoredText::cleanName(application.bundleID.value_or(QString()));
-    m_sessionStartTime = start;
-    setSessionDuration(0);
+    m_sessionStartSteady = start;
+    m_checkpointedSeconds = 0;
+    setSessionDuration(secondsBetween(start, m_steady()));
     setCurrentAppName(name);
     setCurrentBundleID(bundleID);
-    m_currentSession = AppSession{std::nullopt, bundleID, name, start, std::nullopt, 0};
-    m_checkpointedSeconds = 0;
+    m_currentSession = AppSession{std::nullopt, bundleID, name, wallStart, std::nullopt, 0};
+    if (m_presence)
+        m_presence->setSessionOpen(true);
     emit sessionChanged();
 }
 
 void AppTracker::checkpointSession()
 {
-    if (!m_currentSession || !m_sessionStartTime)
+    if (!m_currentSession || !m_sessionStartSteady)
         return;
-    const TimePoint now = m_clock();
-    const double elapsed = secondsBetween(*m_sessionStartTime, now);
+    const SteadyPoint now = m_steady();
+    const double elapsed = secondsBetween(*m_sessionStartSteady, now);
     const bool stored = m_currentSession->id.has_value();
     if (stored ? elapsed - m_checkpointedSeconds < checkpointSeconds : elapsed < 1.0)
         return;
     // A copy: the open session itself keeps no end until it is finished.
     AppSession checkpoint = *m_currentSession;
-    checkpoint.endTime = now;
+    checkpoint.endTime = checkpoint.startTime + std::chrono::duration_cast<TimePoint::duration>(
+                                                    now - *m_sessionStartSteady);
     checkpoint.duration = elapsed;
     m_store.saveSession(checkpoint);
     m_checkpointedSeconds = elapsed;
@@ -102,18 +204,23 @@ void AppTracker::checkpointSession()
         emit sessionChanged(); // the exit hook needs the row id
 }
 
-void AppTracker::flushCurrentSession()
+void AppTracker::flushCurrentSession(SteadyPoint end)
 {
-    if (!m_currentSession || !m_sessionStartTime)
+    if (!m_currentSession || !m_sessionStartSteady)
         return;
-    const double elapsed = secondsBetween(*m_sessionStartTime, m_clock());
+    const double elapsed = secondsBetween(*m_sessionStartSteady, end);
     if (elapsed >= 1.0) {
-        m_currentSession->endTime = m_clock();
+        m_currentSession->endTime =
+            m_currentSession->startTime +
+            std::chrono::duration_cast<TimePoint::duration>(end - *m_sessionStartSteady);
         m_currentSession->duration = elapsed;
         m_store.saveSession(*m_currentSession);
     }
+    m_lastBoundary = end;
     m_currentSession.reset();
-    m_sessionStartTime.reset();
+    m_sessionStartSteady.reset();
+    if (m_presence)
+        m_presence->setSessionOpen(false);
     emit sessionChanged();
 }
 
@@ -124,8 +231,11 @@ void AppTracker::startTick()
 
 void AppTracker::refreshDuration()
 {
-    if (m_sessionStartTime)
-        setSessionDuration(secondsBetween(*m_sessionStartTime, m_clock()));
+    if (m_sessionStartSteady)
+        setSessionDuration(secondsBetween(*m_sessionStartSteady, m_steady()));
+    // The clock-gap check rides on this tick rather than on a timer of its own.
+    if (m_presence && m_isTracking)
+        m_presence->tick();
 }
 
 void AppTracker::setCurrentAppName(const QString& value)
@@ -149,5 +259,11 @@ void AppTracker::setSessionDuration(double value)
 void AppTracker::setTracking(bool value)
 {
     m_isTracking = value;
+    emit changed();
+}
+
+void AppTracker::setAway(bool value)
+{
+    m_isAway = value;
     emit changed();
 }

@@ -32,6 +32,8 @@ expected=(
     ./usr/share/applications/com.chronvel.Chronvel.desktop
     ./usr/share/icons/hicolor/scalable/apps/com.chronvel.Chronvel.svg
     ./etc/xdg/autostart/com.chronvel.Chronvel.desktop
+    ./usr/share/gnome-shell/extensions/chronvel-focus@chronvel.com/extension.js
+    ./usr/share/gnome-shell/extensions/chronvel-focus@chronvel.com/metadata.json
 )
 for f in "${expected[@]}"; do
     check "package holds $f" grep -qx -- "$f" <<<"$contents"
@@ -45,6 +47,9 @@ unpacked=$(mktemp -d)
 dpkg-deb -x "$deb" "$unpacked"
 check "menu entry is valid" desktop-file-validate "$unpacked/usr/share/applications/com.chronvel.Chronvel.desktop"
 check "autostart entry is valid" desktop-file-validate "$unpacked/etc/xdg/autostart/com.chronvel.Chronvel.desktop"
+# Debian 12 ships GNOME 43: the package carries the form that it loads.
+check "the GNOME Shell extension claims GNOME 43" \
+    grep -q '"shell-version": \[[^]]*"43"' "$unpacked/usr/share/gnome-shell/extensions/chronvel-focus@chronvel.com/metadata.json"
 rm -rf "$unpacked"
 
 $sudo dpkg -i "$deb" >/dev/null || { echo "FAIL: dpkg -i"; exit 1; }

@@ -50,8 +50,21 @@ public:
     void activate(const RunningApplication& application)
     {
         frontmost = application;
+        anythingActive = true;
         emit applicationActivated(application);
     }
+
+    // Nothing is frontmost any more since this moment; the last application
+    // stays frontmost as far as the desktop is asked, as on X11.
+    void emptyDesktop(std::chrono::steady_clock::time_point since)
+    {
+        anythingActive = false;
+        emit nothingActive(since);
+    }
+    // A window of the frontmost application is active again: no activation.
+    void reactivateSame() { anythingActive = true; }
+    bool anythingActive = true;
+    bool isAnythingActive() const override { return anythingActive; }
 
     static RunningApplication app(const QString& bundleID, const QString& name, qint64 pid = 0)
     {

@@ -10,6 +10,15 @@
 
 Q_LOGGING_CATEGORY(chronvelX11, "chronvel.x11")
 
+namespace {
+
+// A None shorter than this is the blip between two windows; after a longer
+// one the desktop itself was active, and the same process coming back is an
+// activation again (the tracker ended its session meanwhile).
+constexpr std::chrono::milliseconds noneGrace{1000};
+
+} // namespace
+
 X11Workspace::X11Workspace(const QByteArray& displayName, QObject* parent)
     : Workspace(parent), m_connection(displayName)
 {
@@ -137,18 +146,35 @@ void X11Workspace::updateActiveWindow()
     m_activeChanged = false;
     m_activeWindow = m_connection.windowProperty(m_connection.root(), m_atoms[ActiveWindow])
                          .value_or(XCB_WINDOW_NONE);
+    // The change happened at the event's time, not when we got to it.
+    const auto changedAt = m_serverClock.map(m_lastActiveChange, std::chrono::steady_clock::now());
     // None comes between two windows and when the desktop is clicked: the
-    // frontmost application has not changed.
-    if (m_activeWindow == XCB_WINDOW_NONE)
+    // frontmost application has not changed; the tracker decides by how long
+    // it lasts.
+    if (m_activeWindow == XCB_WINDOW_NONE) {
+        if (!m_noneSince && m_frontProcess != 0) {
+            m_noneSince = changedAt;
+            emit nothingActive(changedAt);
+        }
         return;
+    }
     const X11WindowInfo info = m_clients->info(m_activeWindow);
     if (!info.exists)
         return;
+    const bool longNone = m_noneSince && changedAt - *m_noneSince >= noneGrace;
+    m_noneSince.reset();
     m_frontWindow = m_activeWindow;
-    if (info.processKey == m_frontProcess)
+    if (info.processKey == m_frontProcess && !longNone)
         return;
     m_frontProcess = info.processKey;
-    emit applicationActivated(m_resolver->application(info));
+    RunningApplication application = m_resolver->application(info);
+    application.activatedAt = changedAt;
+    emit applicationActivated(application);
+}
+
+bool X11Workspace::isAnythingActive() const
+{
+    return !m_noneSince;
 }
 
 bool X11Workspace::isFollowingFocus() const

@@ -6,6 +6,7 @@
 #include "platform/x11/X11ClientList.h"
 #include "platform/x11/X11CompositingWatcher.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11ServerClock.h"
 #include "platform/x11/X11WindowHints.h"
 #include "platform/x11/X11WindowReader.h"
 
@@ -32,6 +33,7 @@ public:
     bool openURL(const QUrl& url) override;
     void showOnAllDesktops(QWindow* window) override;
     bool isCompositing() const override;
+    bool isAnythingActive() const override;
 
     // Connected, and a window manager keeps _NET_ACTIVE_WINDOW.
     bool isFollowingFocus() const;
@@ -67,6 +69,9 @@ private:
     bool m_activeChanged = true;
     bool m_clientListChanged = true;
     xcb_timestamp_t m_lastActiveChange = 0;
+    X11ServerClock m_serverClock;
+    // When _NET_ACTIVE_WINDOW last became None, while it still is.
+    std::optional<std::chrono::steady_clock::time_point> m_noneSince;
 
     xcb_window_t m_activeWindow = XCB_WINDOW_NONE;
     xcb_window_t m_frontWindow = XCB_WINDOW_NONE; // last non-None active window

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Runs a command with a private system bus and a private session bus:
+#   scripts/dbus-fixture.sh -- <command...>
+# Each bus is a dbus-daemon of our own with an open policy, listening on a
+# socket in a temporary directory; DBUS_SYSTEM_BUS_ADDRESS and
+# DBUS_SESSION_BUS_ADDRESS point at them. Both are killed by their PID
+# afterwards, also on failure and on signals. The exit status is the command's.
+set -uo pipefail
+
+if [ "${1:-}" != "--" ] || [ $# -lt 2 ]; then
+    echo "usage: $0 -- <command...>" >&2
+    exit 2
+fi
+shift
+command -v dbus-daemon >/dev/null || { echo "dbus-fixture: dbus-daemon is not installed (scripts/setup.sh installs it)" >&2; exit 1; }
+
+dir=$(mktemp -d "${TMPDIR:-/tmp}/chronvel-dbus.XXXXXX")
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+    pids=()
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+trap 'trap - EXIT; cleanup; exit 130' INT
+trap 'trap - EXIT; cleanup; exit 143' TERM
+
+# Starts a bus named $1; prints its address.
+start_bus() {
+    local name=$1
+    cat >"$dir/$name.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$dir/$name.socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+    dbus-daemon --config-file="$dir/$name.conf" --nofork --nopidfile </dev/null >"$dir/$name.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do
+        [ -S "$dir/$name.socket" ] && return 0
+        sleep 0.05
+    done
+    echo "dbus-fixture: the $name bus did not start" >&2
+    cat "$dir/$name.log" >&2
+    return 1
+}
+
+start_bus system || exit 1
+start_bus session || exit 1
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/system.socket"
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/session.socket"
+echo "dbus-fixture: private system and session buses in $dir" >&2
+"$@" &
+cmd=$!
+pids=("$cmd" "${pids[@]}")
+wait "$cmd"
+status=$?
+exit "$status"

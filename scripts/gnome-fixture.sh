@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# Runs a command inside a headless GNOME Shell Wayland session:
+#   scripts/gnome-fixture.sh -- <command...>
+# Starts two private D-Bus daemons (one stands in for the system bus, which
+# the Shell insists on reaching), then gnome-shell --headless --wayland with
+# GSettings in a key file that enables Chronvel's extension (the legacy form
+# from data/gnome-shell, installed into a private XDG_DATA_HOME; the module
+# form beside it as chronvel-focus-module@chronvel.com). Waits until
+# the extension's bus name appears, hides the overview the Shell opens at
+# start, exports the session's variables and runs the command. The buses
+# activate nothing, so every process of the session is one started here;
+# each is killed by its PID (the Shell by its own process group) afterwards,
+# also on failure and on signals. The exit status is the command's.
+#
+# The command sees DBUS_SESSION_BUS_ADDRESS, WAYLAND_DISPLAY, XDG_RUNTIME_DIR,
+# XDG_DATA_HOME, XDG_CONFIG_HOME, GSETTINGS_BACKEND=keyfile and
+# CHRONVEL_GNOME_FIXTURE (the session's directory).
+set -uo pipefail
+
+if [ "${1:-}" != "--" ] || [ $# -lt 2 ]; then
+    echo "usage: $0 -- <command...>" >&2
+    exit 2
+fi
+shift
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+uuid=chronvel-focus@chronvel.com
+dir=$(mktemp -d "${TMPDIR:-/tmp}/chronvel-gnome.XXXXXX")
+system_pid="" session_pid="" shell_pid="" cmd_pid=""
+
+stop_pid() { # pid [group]
+    local pid=$1 target=$1
+    [ -z "$pid" ] && return
+    [ "${2:-}" = group ] && target="-$pid"
+    kill -TERM -- "$target" 2>/dev/null
+    for _ in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL -- "$target" 2>/dev/null
+    wait "$pid" 2>/dev/null
+}
+cleanup() {
+    stop_pid "$cmd_pid"
+    stop_pid "$shell_pid" group
+    stop_pid "$session_pid"
+    stop_pid "$system_pid"
+    cmd_pid="" shell_pid="" session_pid="" system_pid=""
+    rm -rf "$dir"
+}
+on_signal() {
+    trap - EXIT INT TERM HUP
+    cleanup
+    exit "$1"
+}
+trap cleanup EXIT
+trap 'on_signal 130' INT
+trap 'on_signal 143' TERM
+trap 'on_signal 129' HUP
+
+fail() {
+    echo "gnome-fixture: $*" >&2
+    for f in "$dir"/*.log; do
+        [ -s "$f" ] && { echo "--- $(basename "$f")" >&2; tail -n 30 "$f" >&2; }
+    done
+    exit 1
+}
+
+for tool in gnome-shell dbus-daemon gdbus setsid; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
+done
+
+mkdir -p "$dir/run" "$dir/home" "$dir/config/glib-2.0/settings" \
+    "$dir/data/applications" "$dir/data/gnome-shell/extensions/$uuid"
+chmod 700 "$dir/run"
+cp "$source_dir/data/gnome-shell/legacy/extension.js" \
+    "$source_dir/data/gnome-shell/legacy/metadata.json" "$dir/data/gnome-shell/extensions/$uuid/"
+# The module form too, under a uuid of its own: the Shell must refuse it for
+# the versions its metadata does not claim, not fail on its syntax.
+module_uuid=chronvel-focus-module@chronvel.com
+mkdir -p "$dir/data/gnome-shell/extensions/$module_uuid"
+cp "$source_dir/data/gnome-shell/module/extension.js" "$dir/data/gnome-shell/extensions/$module_uuid/"
+sed "s/\"$uuid\"/\"$module_uuid\"/" "$source_dir/data/gnome-shell/module/metadata.json" \
+    >"$dir/data/gnome-shell/extensions/$module_uuid/metadata.json"
+cat >"$dir/config/glib-2.0/settings/keyfile" <<EOF
+[org/gnome/shell]
+disable-user-extensions=false
+enabled-extensions=['$uuid', '$module_uuid']
+welcome-dialog-last-shown-version='999'
+
+[org/gnome/desktop/interface]
+enable-animations=false
+EOF
+
+# A bus that only routes: no service directories, so it never starts a
+# program behind our back.
+start_bus() { # name
+    cat >"$dir/$1.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$dir/$1.socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    dbus-daemon --config-file="$dir/$1.conf" --nofork --nopidfile </dev/null >"$dir/$1.log" 2>&1 &
+}
+wait_socket() { # pid socket
+    for _ in $(seq 100); do
+        kill -0 "$1" 2>/dev/null || return 1
+        [ -S "$2" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+start_bus system
+system_pid=$!
+wait_socket "$system_pid" "$dir/system.socket" || fail "the stand-in system bus did not start"
+start_bus session
+session_pid=$!
+wait_socket "$session_pid" "$dir/session.socket" || fail "the session bus did not start"
+
+export HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" XDG_CONFIG_HOME="$dir/config" \
+    XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$dir/home/.cache" GSETTINGS_BACKEND=keyfile \
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/session.socket" \
+    DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/system.socket" \
+    XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME NO_AT_BRIDGE=1 GTK_A11Y=none
+unset DISPLAY WAYLAND_DISPLAY
+wayland_display="chronvel-gnome-$$"
+
+# In its own process group, so that whatever it starts goes with it.
+setsid gnome-shell --headless --wayland --no-x11 --virtual-monitor 1280x800 \
+    --wayland-display "$wayland_display" </dev/null >"$dir/shell.log" 2>&1 &
+shell_pid=$!
+
+shell_call() { # object method [args...]
+    gdbus call --session --timeout 5 -d "${SHELL_DEST:-org.gnome.Shell}" -o "$1" -m "$2" "${@:3}"
+}
+ready=""
+for _ in $(seq 300); do
+    kill -0 "$shell_pid" 2>/dev/null || fail "gnome-shell exited"
+    if SHELL_DEST=com.chronvel.ShellFocus shell_call /com/chronvel/ShellFocus \
+        com.chronvel.ShellFocus.GetFocus >/dev/null 2>&1; then
+        ready=1
+        break
+    fi
+    sleep 0.1
+done
+[ -n "$ready" ] || fail "the Chronvel extension did not appear on the session bus within 30 s"
+
+# The Shell opens its overview at start, where no window can have the
+# focus; its startup animation may still be on its way when the extension
+# is ready. Wait for the overview to show (or 10 s), close it, and take it
+# as closed once it stayed closed for a second.
+overview() {
+    shell_call /org/gnome/Shell org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive \
+        2>/dev/null | grep -q true
+}
+for _ in $(seq 100); do
+    overview && break
+    sleep 0.1
+done
+hidden=""
+closed_for=0
+for _ in $(seq 150); do
+    if overview; then
+        closed_for=0
+        shell_call /org/gnome/Shell org.freedesktop.DBus.Properties.Set \
+            org.gnome.Shell OverviewActive "<false>" >/dev/null 2>&1
+    elif ((++closed_for >= 10)); then
+        hidden=1
+        break
+    fi
+    sleep 0.1
+done
+[ -n "$hidden" ] || fail "the overview did not close"
+
+export WAYLAND_DISPLAY="$wayland_display" CHRONVEL_GNOME_FIXTURE="$dir"
+version=$(shell_call /org/gnome/Shell org.freedesktop.DBus.Properties.Get org.gnome.Shell ShellVersion)
+echo "gnome-fixture: GNOME Shell $version headless on $WAYLAND_DISPLAY" >&2
+if [ -e "/proc/$$/fd/0" ]; then
+    exec 3<&0
+else
+    exec 3</dev/null
+fi
+"$@" <&3 &
+cmd_pid=$!
+wait "$cmd_pid"
+status=$?
+cmd_pid=""
+exit "$status"

@@ -1,0 +1,42 @@
+#include "app/PresenceWiring.h"
+
+#include "app/WorkspaceChoice.h"
+#include "platform/PresenceMonitor.h"
+#include "platform/SessionType.h"
+#include "platform/presence/ClockGapSource.h"
+#include "platform/presence/LogindSource.h"
+#include "platform/presence/PresenceSettings.h"
+#include "platform/presence/ScreenSaverSource.h"
+#include "platform/presence/X11IdleSource.h"
+#include "platform/presence/X11ScreenSaverSource.h"
+
+std::unique_ptr<PresenceMonitor> createPresenceMonitor(const PresenceSettings& settings)
+{
+    auto monitor = std::make_unique<PresenceMonitor>();
+    PresenceMonitor* m = monitor.get();
+
+    auto* logind = new LogindSource(QDBusConnection::systemBus(), m);
+    m->addSource(logind);
+    m->addSource(new ScreenSaverSource(QDBusConnection::sessionBus(), m));
+
+    auto* gap = new ClockGapSource({}, {}, m);
+    QObject::connect(m, &PresenceMonitor::ticked, gap, &ClockGapSource::check);
+    m->addSource(gap);
+
+    // On a Wayland session the X server is XWayland, which sees none of the
+    // user's input outside X clients.
+    if (!isWaylandSession(QProcessEnvironment::systemEnvironment())) {
+        auto* idle = new X11IdleSource(QByteArray(), settings.idle(), m);
+        idle->watch().setInhibitQuery(
+            [logind](IdleWatch::Answer answer) { logind->queryIdleInhibited(std::move(answer)); });
+        QObject::connect(m, &PresenceMonitor::ticked, idle, &X11IdleSource::tick);
+        m->addSource(idle);
+        m->addSource(new X11ScreenSaverSource(QByteArray(), m));
+    } else if (std::unique_ptr<PresenceSource> idle =
+                   chooseIdleSource(int(settings.idle().count()))) {
+        // The compositor alone sees the input of a Wayland session.
+        idle->setParent(m);
+        m->addSource(idle.release());
+    }
+    return monitor;
+}

@@ -1,0 +1,53 @@
+#include "dashboard/DaySummary.h"
+
+#include "dashboard/Html.h"
+#include "dashboard/LocalCalendar.h"
+
+#include <algorithm>
+#include <ctime>
+#include <unordered_map>
+
+using namespace std::chrono;
+
+namespace {
+
+// Seconds from local midnight to start, as DayTotals counts them: from the
+// day's first instant on a day of 24 hours, by the wall clock on a day the
+// clocks change.
+double intoDay(TimePoint start, TimePoint midnight, bool regular)
+{
+    if (regular)
+        return duration<double>(start - midnight).count();
+    const std::time_t t = system_clock::to_time_t(floor<seconds>(start));
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+}
+
+} // namespace
+
+void DaySummary::fill(UsageReport& report, std::vector<SessionRow> rows)
+{
+    const TimePoint begin = report.range.begin();
+    const TimePoint end = report.range.end();
+    const bool regular = end - begin == hours(24) &&
+                         LocalCalendar::utcOffset(begin) == LocalCalendar::utcOffset(end - 1s);
+    std::unordered_map<std::string, std::size_t> index;
+    for (const SessionRow& row : rows) {
+        const auto [it, added] = index.try_emplace(row.bundleID, report.apps.size());
+        if (added)
+            report.apps.push_back({row.bundleID, row.appName, 0.0, 0});
+        UsageReport::App& app = report.apps[it->second];
+        app.name = row.appName; // rows come in time order: the newest name wins
+        app.seconds += row.duration;
+        app.sessions += 1;
+        report.total += row.duration;
+        report.sessionCount += 1;
+        DayTotals::spread(report.hours, intoDay(Html::instantOf(row.startTime), begin, regular),
+                          row.duration);
+    }
+    std::stable_sort(report.apps.begin(), report.apps.end(),
+                     [](const auto& a, const auto& b) { return a.seconds > b.seconds; });
+    report.days = {{report.range.first(), report.total}};
+    report.sessions = std::move(rows);
+}

@@ -1,0 +1,140 @@
+#include "dashboard/Labels.h"
+
+#include "support/L10n.h"
+
+#include <array>
+
+namespace {
+
+struct Pair {
+    const char* en;
+    const char* zh;
+};
+
+constexpr std::array<Pair, Labels::KeyCount> texts = {{
+    {"Chronvel dashboard", "Chronvel 仪表盘"},
+    {"Day", "日"},
+    {"Week", "周"},
+    {"Month", "月"},
+    {"Year", "年"},
+    {"Previous", "上一个"},
+    {"Next", "下一个"},
+    {"Today", "今天"},
+    {"Show", "显示"},
+    {"Date", "日期"},
+    {"Total", "总计"},
+    {"Sessions", "会话"},
+    {"Applications", "应用"},
+    {"Application", "应用"},
+    {"Time", "时长"},
+    {"Share", "占比"},
+    {"Total per day", "每日总计"},
+    {"Total per month", "每月总计"},
+    {"Timeline", "时间线"},
+    {"Hour of day", "一天中的时段"},
+    {"Hour", "小时"},
+    {"Date", "日期"},
+    {"Start", "开始"},
+    {"End", "结束"},
+    {"Duration", "时长"},
+    {"Numbers as a table", "数据表"},
+    {"No data is recorded yet.", "尚未记录任何数据。"},
+    {"Nothing was recorded in this period.", "这段时间没有记录。"},
+    {"The data file is not a database. It is left untouched.",
+     "数据文件不是数据库，未作任何改动。"},
+    {"The data file cannot be read.", "无法读取数据文件。"},
+    {"Newest sessions", "最近的会话"},
+    {"Export CSV", "导出 CSV"},
+    {"JSON summary", "JSON 汇总"},
+    {"JSON sessions", "JSON 会话"},
+    {"All applications", "全部应用"},
+}};
+
+constexpr std::array<const char*, 7> weekdaysEn = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+constexpr std::array<const char*, 7> weekdaysZh = {"周一", "周二", "周三", "周四",
+                                                   "周五", "周六", "周日"};
+constexpr std::array<const char*, 12> monthsEn = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::array<const char*, 12> monthsLongEn = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
+
+std::string number(int value)
+{
+    return std::to_string(value);
+}
+
+} // namespace
+
+Labels::Labels() : m_chinese(L10n::isChinese()) {}
+
+std::string Labels::operator[](Key key) const
+{
+    const Pair& pair = texts[std::size_t(key)];
+    return m_chinese ? pair.zh : pair.en;
+}
+
+std::string Labels::rangeName(DateRange::Kind kind) const
+{
+    static constexpr std::array<Key, 4> keys = {Day, Week, Month, Year};
+    return (*this)[keys[std::size_t(kind)]];
+}
+
+std::string Labels::shortDay(QDate day) const
+{
+    const std::size_t weekday = std::size_t(day.dayOfWeek() - 1);
+    if (m_chinese)
+        return number(day.day()) + "日 " + weekdaysZh[weekday];
+    return std::string(weekdaysEn[weekday]) + " " + number(day.day());
+}
+
+std::string Labels::monthName(int month) const
+{
+    if (m_chinese)
+        return number(month) + "月";
+    return monthsEn[std::size_t(month - 1)];
+}
+
+std::string Labels::dayOfMonth(QDate day) const
+{
+    return m_chinese ? number(day.day()) + "日" : number(day.day());
+}
+
+std::string Labels::fullDay(QDate day) const
+{
+    if (m_chinese)
+        return number(day.year()) + "年" + number(day.month()) + "月" + number(day.day()) + "日 " +
+               weekdaysZh[std::size_t(day.dayOfWeek() - 1)];
+    return shortDay(day) + " " + monthsEn[std::size_t(day.month() - 1)] + " " + number(day.year());
+}
+
+std::string Labels::heading(const DateRange& range) const
+{
+    const QDate a = range.first(), b = range.last();
+    switch (range.kind()) {
+    case DateRange::Kind::Day:
+        return fullDay(a);
+    case DateRange::Kind::Week:
+        if (m_chinese)
+            return number(a.year()) + "年" + number(a.month()) + "月" + number(a.day()) + "日 – " +
+                   (b.year() != a.year() ? number(b.year()) + "年" : "") + number(b.month()) +
+                   "月" + number(b.day()) + "日";
+        return number(a.day()) + " " + monthsEn[std::size_t(a.month() - 1)] +
+               (a.year() != b.year() ? " " + number(a.year()) : "") + " – " + number(b.day()) +
+               " " + monthsEn[std::size_t(b.month() - 1)] + " " + number(b.year());
+    case DateRange::Kind::Month:
+        if (m_chinese)
+            return number(a.year()) + "年" + number(a.month()) + "月";
+        return std::string(monthsLongEn[std::size_t(a.month() - 1)]) + " " + number(a.year());
+    case DateRange::Kind::Year:
+        return m_chinese ? number(a.year()) + "年" : number(a.year());
+    }
+    return {};
+}
+
+std::string Labels::sessionCount(long long count) const
+{
+    if (m_chinese)
+        return std::to_string(count) + " 个会话";
+    return std::to_string(count) + (count == 1 ? " session" : " sessions");
+}

@@ -1,0 +1,221 @@
+#include "dashboard/Server.h"
+
+#include "dashboard/BoundedPool.h"
+#include "dashboard/Exports.h"
+#include "dashboard/LocalCalendar.h"
+#include "dashboard/PageFrame.h"
+#include "dashboard/RequestPolicy.h"
+#include "dashboard/SocketTable.h"
+#include "dashboard/Style.h"
+#include "dashboard/Usage.h"
+#include "dashboard/Views.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+using httplib::Request;
+using httplib::Response;
+
+namespace {
+
+constexpr const char* htmlType = "text/html; charset=utf-8";
+
+void refuse(Response& response, int status, const std::string& title, const std::string& text)
+{
+    response.status = status;
+    response.set_content(PageFrame::message(title, text), htmlType);
+}
+
+std::optional<DateRange> rangeOf(const Request& request)
+{
+    return DateRange::fromQuery(request.get_param_value("range"), request.get_param_value("date"),
+                                LocalCalendar::dateOf(std::chrono::system_clock::now()));
+}
+
+QDate today()
+{
+    return LocalCalendar::dateOf(std::chrono::system_clock::now());
+}
+
+// set_content copies; a page is moved in.
+void setPage(Response& response, std::string page)
+{
+    response.body = std::move(page);
+    response.set_header("Content-Type", htmlType);
+}
+
+} // namespace
+
+Server::Server(Usage& usage, int port) : Server(usage, port, Limits()) {}
+
+Server::Server(Usage& usage, int port, Limits limits)
+    : m_usage(usage), m_port(port), m_limits(limits), m_owner(getuid()),
+      m_http(std::make_unique<httplib::Server>())
+{
+    install();
+}
+
+Server::~Server() = default;
+
+bool Server::bind()
+{
+    return m_http->bind_to_port("127.0.0.1", m_port);
+}
+
+bool Server::serve()
+{
+    return m_http->listen_after_bind();
+}
+
+void Server::stop()
+{
+    m_http->stop();
+}
+
+bool Server::admit(const Request& request, Response& response) const
+{
+    const auto peer = SocketTable::parseAddress(request.remote_addr);
+    const auto self = SocketTable::parseAddress(request.local_addr);
+    const auto uid = peer && self
+                         ? SocketTable::peerUid(SocketTable::read(), {*peer, request.remote_port},
+                                                {*self, request.local_port})
+                         : std::nullopt;
+    if (!uid || *uid != m_owner) {
+        refuse(response, 403, "Forbidden", "This dashboard belongs to another user.");
+        return false;
+    }
+    if (!RequestPolicy::hostAllowed(request.get_header_value("Host"), m_port)) {
+        refuse(response, 421, "Misdirected Request",
+               "Open the dashboard as http://127.0.0.1:" + std::to_string(m_port) + "/dashboard.");
+        return false;
+    }
+    if (!RequestPolicy::methodAllowed(request.method)) {
+        response.set_header("Allow", "GET, HEAD");
+        refuse(response, 405, "Method Not Allowed", "The dashboard only reads.");
+        return false;
+    }
+    return true;
+}
+
+void Server::install()
+{
+    m_http->new_task_queue = [this] {
+        return new BoundedPool(std::size_t(m_limits.workers),
+                               std::size_t(m_limits.queuedConnections));
+    };
+    // The library's default adds SO_REUSEPORT, which would let a second copy
+    // share the port silently; only SO_REUSEADDR is wanted.
+    m_http->set_socket_options([](int socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    m_http->set_read_timeout(m_limits.readTimeoutSeconds);
+    m_http->set_write_timeout(m_limits.writeTimeoutSeconds);
+    m_http->set_keep_alive_timeout(m_limits.keepAliveSeconds);
+    m_http->set_keep_alive_max_count(std::size_t(m_limits.keepAliveRequests));
+    // Nothing here takes a body; a request that sends one is cut short (413).
+    m_http->set_payload_max_length(1024);
+
+    m_http->set_pre_routing_handler([this](const Request& request, Response& response) {
+        LocalCalendar::followZone();
+        return admit(request, response) ? httplib::Server::HandlerResponse::Unhandled
+                                        : httplib::Server::HandlerResponse::Handled;
+    });
+    m_http->set_post_routing_handler([](const Request&, Response& response) {
+        response.set_header("Content-Security-Policy",
+                            "default-src 'self'; frame-ancestors 'none'; base-uri 'none'; "
+                            "form-action 'self'");
+        response.set_header("X-Content-Type-Options", "nosniff");
+        response.set_header("Cache-Control", "no-store");
+        response.set_header("Referrer-Policy", "no-referrer");
+    });
+    m_http->set_error_handler([](const Request&, Response& response) {
+        if (response.body.empty())
+            response.set_content(
+                PageFrame::message(std::to_string(response.status), "Nothing here."), htmlType);
+    });
+
+    m_http->Get("/",
+                [](const Request&, Response& response) { response.set_redirect("/dashboard"); });
+    m_http->Get("/dashboard", [this](const Request& q, Response& r) { page(q, r); });
+    m_http->Get("/dashboard/", [this](const Request& q, Response& r) { page(q, r); });
+    m_http->Get("/dashboard/style.css", [](const Request&, Response& response) {
+        response.set_content(Style::css(), "text/css; charset=utf-8");
+    });
+    m_http->Get("/dashboard/app/(.*)", [this](const Request& q, Response& r) { appPage(q, r); });
+    m_http->Get("/dashboard/export.csv",
+                [this](const Request& q, Response& r) { sessionsExport(q, r, true); });
+    m_http->Get("/api/v1/sessions",
+                [this](const Request& q, Response& r) { sessionsExport(q, r, false); });
+    m_http->Get("/api/v1/summary", [this](const Request& q, Response& r) { summaryApi(q, r); });
+}
+
+void Server::page(const Request& request, Response& response)
+{
+    const auto range = rangeOf(request);
+    if (!range)
+        return refuse(response, 400, "Bad Request",
+                      "range is day, week, month or year; "
+                      "date is yyyy-MM-dd.");
+    const Labels labels;
+    const UsageReport report = m_usage.summary(*range, true);
+    setPage(response, Views::summary(labels, report, today()));
+}
+
+void Server::appPage(const Request& request, Response& response)
+{
+    const auto range = rangeOf(request);
+    if (!range)
+        return refuse(response, 400, "Bad Request",
+                      "range is day, week, month or year; "
+                      "date is yyyy-MM-dd.");
+    const Labels labels;
+    const UsageReport report = m_usage.application(*range, request.matches[1], 200);
+    setPage(response, Views::application(labels, report, today()));
+}
+
+void Server::summaryApi(const Request& request, Response& response)
+{
+    const auto range = rangeOf(request);
+    if (!range) {
+        response.status = 400;
+        return response.set_content("{\"error\":\"bad range or date\"}", "application/json");
+    }
+    response.set_content(Exports::summaryJson(m_usage.summary(*range, false)), "application/json");
+}
+
+void Server::sessionsExport(const Request& request, Response& response, bool csv)
+{
+    const auto range = rangeOf(request);
+    if (!range) {
+        response.status = 400;
+        return response.set_content("bad range or date\n", "text/plain");
+    }
+    const std::string app = request.get_param_value("app");
+    const bool oneApp = request.has_param("app");
+    if (csv)
+        response.set_header("Content-Disposition",
+                            "attachment; filename=\"chronvel-" +
+                                range->anchor().toString(Qt::ISODate).toStdString() + ".csv\"");
+    const DateRange r = *range;
+    response.set_chunked_content_provider(
+        csv ? "text/csv; charset=utf-8" : "application/json",
+        [this, r, app, oneApp, csv](std::size_t, httplib::DataSink& sink) {
+            std::string buffer = csv ? Exports::csvHeader() : Exports::sessionsOpening(r);
+            bool first = true, open = true;
+            m_usage.forEachSession(r, oneApp ? &app : nullptr, [&](const SessionRow& row) {
+                buffer += csv ? Exports::csvLine(row) : Exports::sessionJson(row, first);
+                first = false;
+                if (buffer.size() > 64 * 1024 && open) {
+                    open = sink.write(buffer.data(), buffer.size());
+                    buffer.clear();
+                }
+            });
+            if (!csv)
+                buffer += Exports::sessionsClosing();
+            if (open)
+                sink.write(buffer.data(), buffer.size());
+            sink.done();
+            return true;
+        });
+}

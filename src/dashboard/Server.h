@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+class Usage;
+
+// The dashboard's HTTP side: 127.0.0.1 only, this user only, read only.
+// Binding and serving are separate so the caller can drop its privileges in
+// between, before the first request is read.
+class Server final {
+public:
+    struct Limits {
+        int workers = 8;
+        int queuedConnections = 32;
+        int readTimeoutSeconds = 5;
+        int writeTimeoutSeconds = 10;
+        int keepAliveSeconds = 2;
+        int keepAliveRequests = 100;
+    };
+
+    Server(Usage& usage, int port, Limits limits);
+    Server(Usage& usage, int port);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    bool bind();
+    // Serves until stop(); returns false when the socket failed.
+    bool serve();
+    void stop();
+
+private:
+    void install();
+    bool admit(const httplib::Request& request, httplib::Response& response) const;
+    void page(const httplib::Request& request, httplib::Response& response);
+    void appPage(const httplib::Request& request, httplib::Response& response);
+    void summaryApi(const httplib::Request& request, httplib::Response& response);
+    void sessionsExport(const httplib::Request& request, httplib::Response& response, bool csv);
+
+    Usage& m_usage;
+    int m_port;
+    Limits m_limits;
+    unsigned m_owner;
+    std::unique_ptr<httplib::Server> m_http;
+};

@@ -1,0 +1,207 @@
+#include "dashboard/SessionSource.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The path as a file: URI, so that mode=ro can be asked for; everything but
+// unreserved characters and '/' is escaped.
+std::string readOnlyUri(const std::string& path)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += char(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?mode=ro";
+}
+
+std::string_view textOf(SQLite::Column column)
+{
+    if (column.getType() != SQLITE_TEXT)
+        return {};
+    return std::string_view(column.getText(), std::size_t(column.getBytes()));
+}
+
+double realOf(SQLite::Column column)
+{
+    const int type = column.getType();
+    return type == SQLITE_FLOAT || type == SQLITE_INTEGER ? column.getDouble() : 0.0;
+}
+
+// SQLite's own handler backs off to 100 ms between tries, and a reader that
+// polls that seldom can be starved by a writer committing back to back: each
+// try lands while the writer holds its pending lock again. Trying every
+// millisecond finds the gap between two commits; the wait still ends after
+// about 2 s.
+int retrySoon(void*, int tries)
+{
+    constexpr int limit = 2000;
+    if (tries >= limit)
+        return 0;
+    usleep(1000);
+    return 1;
+}
+
+} // namespace
+
+SessionSource::SessionSource(std::string path) : m_path(std::move(path)) {}
+
+SessionSource::~SessionSource() = default;
+
+SessionSource::State SessionSource::refresh()
+{
+    struct stat info {};
+    if (stat(m_path.c_str(), &info) != 0) {
+        m_db.reset();
+        m_identity.clear();
+        m_state = State::Missing;
+        return m_state;
+    }
+    const std::string identity = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+    if (identity != m_identity)
+        m_db.reset();
+    m_identity = identity;
+    if (m_db)
+        return m_state;
+    try {
+        m_db = std::make_unique<SQLite::Database>(readOnlyUri(m_path),
+                                                  SQLite::OPEN_READONLY | SQLite::OPEN_URI, 2000);
+        // Reading the schema is what tells a database from any other file.
+        sqlite3_busy_handler(m_db->getHandle(), retrySoon, nullptr);
+        m_db->execAndGet("SELECT count(*) FROM sqlite_schema");
+        m_state = State::Ready;
+        m_detail.clear();
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+    return m_state;
+}
+
+void SessionSource::fail(const std::exception& error)
+{
+    const auto* sql = dynamic_cast<const SQLite::Exception*>(&error);
+    const int code = sql ? sql->getErrorCode() : SQLITE_ERROR;
+    m_detail = error.what();
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return; // still usable; the next request tries again
+    if (code == SQLITE_ERROR && m_detail.find("no such table") != std::string::npos)
+        return; // a database without sessions yet: shown as empty
+    m_db.reset();
+    m_state =
+        code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? State::NotDatabase : State::Unreadable;
+}
+
+int SessionSource::forEachAfter(std::int64_t after, int limit,
+                                const std::function<void(const RawRow&)>& visit)
+{
+    if (!m_db)
+        return 0;
+    // The whole history passes through here once, so this statement uses
+    // SQLite's own calls: no column object (and shared pointer) per value.
+    sqlite3_stmt* row = nullptr;
+    int code = sqlite3_prepare_v2(m_db->getHandle(),
+                                  "SELECT id, bundleID, appName, startTime, duration "
+                                  "FROM app_sessions WHERE id > ? ORDER BY id LIMIT ?",
+                                  -1, &row, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owner(row, sqlite3_finalize);
+    auto text = [row](int i) {
+        if (sqlite3_column_type(row, i) != SQLITE_TEXT)
+            return std::string_view();
+        const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(row, i));
+        return std::string_view(chars, std::size_t(sqlite3_column_bytes(row, i)));
+    };
+    int count = 0;
+    if (code == SQLITE_OK) {
+        sqlite3_bind_int64(row, 1, after);
+        sqlite3_bind_int(row, 2, limit);
+        while ((code = sqlite3_step(row)) == SQLITE_ROW) {
+            const int type = sqlite3_column_type(row, 4);
+            visit({sqlite3_column_int64(row, 0), text(1), text(2), text(3),
+                   type == SQLITE_FLOAT || type == SQLITE_INTEGER ? sqlite3_column_double(row, 4)
+                                                                  : 0.0});
+            ++count;
+        }
+    }
+    if (code != SQLITE_DONE) {
+        fail(SQLite::Exception(m_db->getHandle(), code));
+        return -1;
+    }
+    return count;
+}
+
+std::vector<SessionRow> SessionSource::between(const Filter& filter)
+{
+    std::vector<SessionRow> rows;
+    forEachBetween(filter, [&rows](const SessionRow& row) { rows.push_back(row); });
+    return rows;
+}
+
+void SessionSource::forEachBetween(const Filter& filter,
+                                   const std::function<void(const SessionRow&)>& visit)
+{
+    if (!m_db)
+        return;
+    std::string sql = "SELECT id, bundleID, appName, startTime, endTime, duration FROM "
+                      "app_sessions INDEXED BY ";
+    sql += filter.searchByApplication && filter.bundleID ? "app_sessions_on_bundleID"
+                                                         : "app_sessions_on_startTime";
+    sql += " WHERE startTime >= ? AND startTime < ?";
+    if (filter.bundleID)
+        sql += " AND bundleID = ?";
+    sql += filter.newestFirst ? " ORDER BY startTime DESC" : " ORDER BY startTime";
+    sql += " LIMIT ?";
+    try {
+        SQLite::Statement query(*m_db, sql);
+        int index = 1;
+        query.bind(index++, filter.beginText);
+        query.bind(index++, filter.endText);
+        if (filter.bundleID)
+            query.bind(index++, *filter.bundleID);
+        query.bind(index, filter.limit);
+        SessionRow row;
+        while (query.executeStep()) {
+            row.id = query.getColumn(0).getInt64();
+            row.bundleID = textOf(query.getColumn(1));
+            row.appName = textOf(query.getColumn(2));
+            row.startTime = textOf(query.getColumn(3));
+            row.endTime = textOf(query.getColumn(4));
+            row.duration = realOf(query.getColumn(5));
+            visit(row);
+        }
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+}
+
+void SessionSource::beginRead()
+{
+    if (!m_db)
+        return;
+    try {
+        m_db->exec("BEGIN DEFERRED");
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+}
+
+void SessionSource::endRead()
+{
+    if (!m_db || sqlite3_get_autocommit(m_db->getHandle()))
+        return;
+    try {
+        m_db->exec("COMMIT");
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+}

@@ -1,0 +1,80 @@
+#include "dashboard/Style.h"
+
+namespace {
+
+// Light first; dark follows the browser's prefers-color-scheme. Chart parts
+// are coloured by class, so the SVG carries no colours of its own.
+constexpr const char* sheet = R"css(
+:root {
+  color-scheme: light dark;
+  --bg: #f6f6f8; --card: #ffffff; --fg: #1d1d1f; --muted: #6e6e73; --line: #d8d8dc;
+  --accent: #2f6fde; --bar: #3b82f6; --focus: #f59e0b;
+  --c0: #3b82f6; --c1: #10b981; --c2: #f59e0b; --c3: #ef4444;
+  --c4: #8b5cf6; --c5: #14b8a6; --c6: #ec4899; --c7: #84cc16;
+}
+@media (prefers-color-scheme: dark) {
+  :root {
+    --bg: #161618; --card: #222226; --fg: #f2f2f7; --muted: #a1a1aa; --line: #3a3a40;
+    --accent: #7fb0ff; --bar: #60a5fa; --focus: #fbbf24;
+  }
+}
+* { box-sizing: border-box; }
+body {
+  margin: 0; background: var(--bg); color: var(--fg);
+  font: 15px/1.45 system-ui, "Noto Sans", "DejaVu Sans", "WenQuanYi Micro Hei", sans-serif;
+}
+header, main, footer { max-width: 980px; margin: 0 auto; padding: 12px 20px; }
+a { color: var(--accent); }
+a:focus-visible, button:focus-visible, input:focus-visible, summary:focus-visible {
+  outline: 3px solid var(--focus); outline-offset: 2px;
+}
+.brand { margin: 0 0 8px; font-weight: 700; font-size: 18px; }
+.brand a { color: var(--fg); text-decoration: none; }
+.tabs { display: flex; gap: 6px; margin-bottom: 10px; }
+.tab {
+  padding: 5px 14px; border: 1px solid var(--line); border-radius: 999px;
+  text-decoration: none; background: var(--card);
+}
+.tab[aria-current="page"] { background: var(--accent); color: var(--bg); border-color: var(--accent); }
+.steps { display: flex; flex-wrap: wrap; align-items: center; gap: 10px; }
+.steps h1 { font-size: 20px; margin: 0 6px; }
+.step { text-decoration: none; }
+.pick { margin-left: auto; display: flex; gap: 6px; align-items: center; }
+.pick input, .pick button {
+  font: inherit; padding: 3px 8px; border: 1px solid var(--line); border-radius: 6px;
+  background: var(--card); color: var(--fg);
+}
+section {
+  background: var(--card); border: 1px solid var(--line); border-radius: 10px;
+  padding: 12px 16px; margin: 14px 0;
+}
+h2 { font-size: 16px; margin: 0 0 8px; }
+.total { font-size: 17px; margin: 4px 0; }
+.total strong { font-size: 24px; margin: 0 6px; }
+.count, .detail, .app-id { color: var(--muted); }
+.notice { padding: 12px 16px; border-radius: 8px; background: var(--card); border: 1px solid var(--line); }
+.notice.error { border-color: #ef4444; }
+.chart { width: 100%; height: auto; display: block; }
+.chart text { fill: var(--fg); font-size: 12px; }
+.chart .tick { fill: var(--muted); font-size: 11px; }
+.chart .bar { fill: var(--bar); }
+.chart .axis, .chart .grid { stroke: var(--line); stroke-width: 1; }
+.block.c0 { fill: var(--c0); } .block.c1 { fill: var(--c1); } .block.c2 { fill: var(--c2); }
+.block.c3 { fill: var(--c3); } .block.c4 { fill: var(--c4); } .block.c5 { fill: var(--c5); }
+.block.c6 { fill: var(--c6); } .block.c7 { fill: var(--c7); }
+table { border-collapse: collapse; width: 100%; margin-top: 8px; font-variant-numeric: tabular-nums; }
+th, td { text-align: left; padding: 4px 8px; border-bottom: 1px solid var(--line); }
+td, thead th:not(:first-child) { text-align: right; }
+.sessions td, .sessions thead th { text-align: left; }
+details.numbers { margin-top: 6px; }
+summary { cursor: pointer; color: var(--muted); }
+footer { color: var(--muted); }
+)css";
+
+} // namespace
+
+const std::string& Style::css()
+{
+    static const std::string text(sheet);
+    return text;
+}

@@ -1,0 +1,142 @@
+#include "dashboard/Views.h"
+
+#include "dashboard/Charts.h"
+#include "dashboard/Html.h"
+#include "dashboard/LocalCalendar.h"
+#include "dashboard/PageFrame.h"
+#include "dashboard/Timeline.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string section(const std::string& id, const std::string& heading, const std::string& body)
+{
+    return "<section aria-labelledby=\"" + id + "\"><h2 id=\"" + id + "\">" +
+           Html::escape(heading) + "</h2>" + body + "</section>";
+}
+
+std::string percent(double part, double whole)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f%%", whole > 0 ? 100.0 * part / whole : 0.0);
+    return text;
+}
+
+// The state of the file when it cannot show anything, or nothing at all.
+std::string notice(const Labels& labels, const UsageReport& report)
+{
+    switch (report.state) {
+    case SessionSource::State::Missing:
+        return "<p class=\"notice\" role=\"status\">" + labels[Labels::NoData] + "</p>";
+    case SessionSource::State::NotDatabase:
+        return "<p class=\"notice error\" role=\"alert\">" + labels[Labels::NotDatabase] +
+               "</p><p class=\"detail\">" + Html::escape(report.detail) + "</p>";
+    case SessionSource::State::Unreadable:
+        return "<p class=\"notice error\" role=\"alert\">" + labels[Labels::Unreadable] +
+               "</p><p class=\"detail\">" + Html::escape(report.detail) + "</p>";
+    case SessionSource::State::Ready:
+        break;
+    }
+    return report.sessionCount == 0
+               ? "<p class=\"notice\" role=\"status\">" + labels[Labels::NoDataInRange] + "</p>"
+               : std::string();
+}
+
+std::string periodSection(const Labels& labels, const UsageReport& report)
+{
+    if (report.range.kind() == DateRange::Kind::Day)
+        return {};
+    const bool byMonth = report.range.kind() == DateRange::Kind::Year;
+    const std::string heading = labels[byMonth ? Labels::PerMonth : Labels::PerDay];
+    const auto bars = Views::periodBars(labels, report);
+    return section("per-period", heading,
+                   Charts::columns("per-period-chart", heading, bars) +
+                       Charts::table(labels[Labels::NumbersAsTable], labels[Labels::Date],
+                                     labels[Labels::Time], bars));
+}
+
+std::string hourSection(const Labels& labels, const UsageReport& report)
+{
+    std::vector<Charts::Bar> bars;
+    for (std::size_t h = 0; h < report.hours.size(); ++h) {
+        char label[8];
+        std::snprintf(label, sizeof label, "%02zu", h);
+        bars.push_back({label, report.hours[h], Html::duration(report.hours[h]), {}, {}});
+    }
+    const std::string heading = labels[Labels::HourOfDay];
+    return section("hours", heading,
+                   Charts::columns("hours-chart", heading, bars) +
+                       Charts::table(labels[Labels::NumbersAsTable], labels[Labels::Hour],
+                                     labels[Labels::Time], bars));
+}
+
+std::string appsSection(const Labels& labels, const UsageReport& report)
+{
+    std::vector<Charts::Bar> bars;
+    std::string rows;
+    for (const UsageReport::App& app : report.apps) {
+        bars.push_back({app.name, app.seconds, Html::duration(app.seconds), {}, {}});
+        rows += "<tr><th scope=\"row\"><a href=\"" +
+                Html::appLink(app.bundleID, report.range.query()) + "\">" + Html::escape(app.name) +
+                "</a></th><td>" + Html::duration(app.seconds) + "</td><td>" +
+                std::to_string(app.sessions) + "</td><td>" + percent(app.seconds, report.total) +
+                "</td></tr>";
+    }
+    const std::string heading = labels[Labels::Applications];
+    const std::string table =
+        "<table class=\"apps\"><thead><tr><th scope=\"col\">" + labels[Labels::Application] +
+        "</th><th scope=\"col\">" + labels[Labels::Time] + "</th><th scope=\"col\">" +
+        labels[Labels::Sessions] + "</th><th scope=\"col\">" + labels[Labels::Share] +
+        "</th></tr></thead><tbody>" + rows + "</tbody></table>";
+    return section("apps", heading, Charts::horizontalBars("apps-chart", heading, bars) + table);
+}
+
+std::string totalLine(const Labels& labels, double seconds, long long sessions)
+{
+    return "<p class=\"total\">" + labels[Labels::Total] + " <strong id=\"total\"" +
+           Html::secondsAttribute(seconds) + ">" + Html::duration(seconds) +
+           "</strong> <span class=\"count\">" + labels.sessionCount(sessions) + "</span></p>";
+}
+
+} // namespace
+
+std::string Views::summary(const Labels& labels, const UsageReport& report, QDate today)
+{
+    std::string body = totalLine(labels, report.total, report.sessionCount);
+    body += notice(labels, report);
+    if (report.sessionCount > 0) {
+        body += appsSection(labels, report);
+        body += periodSection(labels, report);
+        if (report.range.kind() == DateRange::Kind::Day) {
+            body += "<section aria-labelledby=\"timeline\"><h2 id=\"timeline\">" +
+                    Html::escape(labels[Labels::Timeline]) + "</h2>";
+            Timeline::render(labels, report, body);
+            body += "</section>";
+        }
+        body += hourSection(labels, report);
+    }
+    return PageFrame::render(labels, report.range, today,
+                             {labels.heading(report.range), "/dashboard", {}, std::move(body)});
+}
+
+std::vector<Charts::Bar> Views::periodBars(const Labels& labels, const UsageReport& report)
+{
+    std::vector<Charts::Bar> bars;
+    const bool byMonth = report.range.kind() == DateRange::Kind::Year;
+    const bool month = report.range.kind() == DateRange::Kind::Month;
+    for (const UsageReport::Day& day : report.days) {
+        if (byMonth && (bars.empty() || day.day.day() == 1))
+            bars.push_back({labels.monthName(day.day.month()), 0, {}, {}, {}});
+        else if (!byMonth)
+            bars.push_back({labels.shortDay(day.day),
+                            0,
+                            {},
+                            {},
+                            month ? labels.dayOfMonth(day.day) : std::string()});
+        bars.back().value += day.seconds;
+    }
+    for (Charts::Bar& bar : bars)
+        bar.valueText = Html::duration(bar.value);
+    return bars;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/PresenceSource.h"
+#include "platform/Workspace.h"
+
+#include <chrono>
+#include <memory>
+
+// The GNOME Shell Wayland session's pieces, for the one place that chooses a
+// backend per desktop. GNOME on X11 keeps the X11 backend: there the window
+// manager publishes the active window itself.
+namespace GnomeSession {
+
+// A Wayland session whose desktop is GNOME (XDG_CURRENT_DESKTOP lists it,
+// as on "ubuntu:GNOME" and "GNOME-Classic:GNOME"), read afresh.
+bool isGnomeShellWayland();
+
+// Follows the focus through Chronvel's Shell extension on the session bus.
+std::unique_ptr<Workspace> createWorkspace();
+
+// Away after threshold without input, from Mutter's idle monitor.
+std::unique_ptr<PresenceSource> createIdleSource(std::chrono::milliseconds threshold);
+
+} // namespace GnomeSession

@@ -1,0 +1,148 @@
+#include "platform/gnome/GnomeShellWorkspace.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDesktopServices>
+#include <QMimeDatabase>
+
+using std::chrono::steady_clock;
+
+namespace {
+
+// A gap without focus shorter than this is the step between two windows;
+// after a longer one the tracker has ended its session, and the same
+// application coming back is an activation again.
+constexpr std::chrono::milliseconds emptyGrace{1000};
+
+} // namespace
+
+GnomeShellWorkspace::GnomeShellWorkspace(QDBusConnection bus, QObject* parent)
+    : Workspace(parent), m_bus(bus), m_resolver(m_index), m_status(bus)
+{
+    connect(&m_index, &DesktopEntryIndex::changed, this, [this] { m_resolver.clearEntryIcons(); });
+    connect(&m_status, &ShellExtensionStatus::runningChanged, this,
+            &GnomeShellWorkspace::extensionRunningChanged);
+    connect(&m_status, &ShellExtensionStatus::changed, this, &GnomeShellWorkspace::statusChanged);
+    m_lastLimitation = m_status.limitation();
+    // Subscribed by name: the bus follows the name to whichever Shell owns it.
+    m_bus.connect(QString::fromLatin1(ShellFocusReport::busName),
+                  QString::fromLatin1(ShellFocusReport::objectPath),
+                  QString::fromLatin1(ShellFocusReport::interfaceName),
+                  QStringLiteral("FocusChanged"), this,
+                  SLOT(focusChanged(QString, QString, uint, QString)));
+    if (m_status.isRunning())
+        askCurrentFocus();
+}
+
+GnomeShellWorkspace::~GnomeShellWorkspace() = default;
+
+void GnomeShellWorkspace::extensionRunningChanged(bool running)
+{
+    if (running) {
+        askCurrentFocus();
+    } else {
+        // Without the extension the focus is unknown; saying "nothing" is
+        // better than keeping the last application in front for ever.
+        reportNothingActive(steady_clock::now());
+    }
+}
+
+void GnomeShellWorkspace::statusChanged()
+{
+    // The Shell's account often repeats what the bus name already told.
+    const QString limitation = m_status.limitation();
+    if (limitation == m_lastLimitation)
+        return;
+    m_lastLimitation = limitation;
+    emit limitationChanged();
+}
+
+void GnomeShellWorkspace::askCurrentFocus()
+{
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(ShellFocusReport::busName),
+        QString::fromLatin1(ShellFocusReport::objectPath),
+        QString::fromLatin1(ShellFocusReport::interfaceName), QStringLiteral("GetFocus"));
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                const QDBusPendingReply<QString, QString, uint, QString> reply = *finished;
+                if (reply.isError()) {
+                    qDebug("GNOME Shell extension did not answer: %s",
+                           qPrintable(reply.error().message()));
+                    return;
+                }
+                apply({reply.argumentAt<0>(), reply.argumentAt<1>(), reply.argumentAt<2>(),
+                       reply.argumentAt<3>()});
+            });
+}
+
+void GnomeShellWorkspace::focusChanged(const QString& appId, const QString& wmClass, uint pid,
+                                       const QString& title)
+{
+    apply({appId, wmClass, pid, title});
+}
+
+void GnomeShellWorkspace::apply(const ShellFocusReport& report)
+{
+    const steady_clock::time_point now = steady_clock::now();
+    if (report.isEmpty()) {
+        reportNothingActive(now);
+        return;
+    }
+    const bool longGap = m_emptySince && now - *m_emptySince >= emptyGrace;
+    m_emptySince.reset();
+    if (m_front && m_front->sameApplication(report) && !longGap) {
+        m_front = report;
+        return;
+    }
+    m_front = report;
+    RunningApplication application = m_resolver.application(report);
+    application.activatedAt = now;
+    m_frontApplication = application;
+    emit applicationActivated(application);
+}
+
+void GnomeShellWorkspace::reportNothingActive(steady_clock::time_point since)
+{
+    // Told at once; the tracker decides by how long it lasts.
+    if (!m_front || m_emptySince)
+        return;
+    m_emptySince = since;
+    emit nothingActive(since);
+}
+
+std::optional<RunningApplication> GnomeShellWorkspace::frontmostApplication() const
+{
+    if (m_emptySince)
+        return std::nullopt;
+    return m_frontApplication;
+}
+
+QList<RunningApplication> GnomeShellWorkspace::runningApplications() const
+{
+    const std::optional<RunningApplication> front = frontmostApplication();
+    if (!front)
+        return {};
+    return {*front};
+}
+
+std::optional<QString> GnomeShellWorkspace::applicationPath(const QString& bundleID) const
+{
+    const DesktopEntryIndex::Entry* entry = m_index.find(bundleID);
+    return entry ? std::optional<QString>(entry->path) : std::nullopt;
+}
+
+QIcon GnomeShellWorkspace::iconForFile(const QString& path) const
+{
+    if (!path.endsWith(QLatin1String(".desktop")))
+        return QIcon::fromTheme(QMimeDatabase().mimeTypeForFile(path).iconName());
+    return m_resolver.entryIcon(path);
+}
+
+bool GnomeShellWorkspace::openURL(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}

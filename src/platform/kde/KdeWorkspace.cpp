@@ -1,0 +1,134 @@
+#include "platform/kde/KdeWorkspace.h"
+
+#include "platform/UnavailableWorkspace.h"
+#include "platform/desktop/DesktopEntryIndex.h"
+#include "platform/wayland/AppIdResolver.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <cerrno>
+#include <csignal>
+
+namespace {
+
+QString executableOf(qint64 pid)
+{
+    return pid > 0 ? QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath()
+                   : QString();
+}
+
+bool isAlive(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+} // namespace
+
+KdeWorkspace::KdeWorkspace(const QDBusConnection& bus, QObject* parent)
+    : Workspace(parent), m_bus(bus), m_index(std::make_unique<DesktopEntryIndex>()),
+      m_resolver(std::make_unique<AppIdResolver>(*m_index)), m_script(bus)
+{
+    connect(m_index.get(), &DesktopEntryIndex::changed, this, [this] { m_resolver->clearIcons(); });
+    connect(&m_receiver, &KWinReceiver::windowActivated, this, &KdeWorkspace::windowActivated);
+    connect(&m_receiver, &KWinReceiver::noWindowActive, this, &KdeWorkspace::noWindowActive);
+    connect(&m_script, &KWinScript::loaded, this, [this] {
+        setFollowing(true);
+        emit scriptLoaded();
+    });
+    connect(&m_script, &KWinScript::failed, this, [this] { setFollowing(false); });
+
+    m_registered =
+        m_bus.isConnected() && m_bus.registerObject(QLatin1String(KWinReceiver::path), &m_receiver,
+                                                    QDBusConnection::ExportScriptableSlots);
+    if (!m_registered) {
+        qWarning("KWin: no session bus to hear the script on");
+        m_failed = true;
+        return;
+    }
+    m_script.load();
+}
+
+KdeWorkspace::~KdeWorkspace()
+{
+    m_script.unload();
+    if (m_registered)
+        m_bus.unregisterObject(QLatin1String(KWinReceiver::path));
+}
+
+QString KdeWorkspace::limitation() const
+{
+    return m_failed ? UnavailableWorkspace::activeWindowHiddenText() : QString();
+}
+
+void KdeWorkspace::setFollowing(bool following)
+{
+    if (m_failed == !following)
+        return;
+    m_failed = !following;
+    if (m_failed && m_front) {
+        m_front.reset();
+        emit nothingActive(std::chrono::steady_clock::now());
+    }
+    emit limitationChanged();
+}
+
+void KdeWorkspace::windowActivated(const QString& resourceClass, const QString& desktopFileName,
+                                   qint64 pid)
+{
+    // The call carries no time; its arrival is the nearest we have.
+    const auto at = std::chrono::steady_clock::now();
+    RunningApplication app =
+        m_resolver->application(resourceClass, desktopFileName, executableOf(pid));
+    app.pid = pid;
+    if (app.bundleID)
+        m_seen.insert(*app.bundleID, app);
+    // Two windows of one program are one application.
+    if (m_front && m_front->bundleID == app.bundleID && m_front->pid == app.pid)
+        return;
+    m_front = app;
+    app.activatedAt = at;
+    emit applicationActivated(app);
+}
+
+void KdeWorkspace::noWindowActive()
+{
+    if (!m_front)
+        return;
+    m_front.reset();
+    emit nothingActive(std::chrono::steady_clock::now());
+}
+
+std::optional<RunningApplication> KdeWorkspace::frontmostApplication() const
+{
+    return m_front;
+}
+
+QList<RunningApplication> KdeWorkspace::runningApplications() const
+{
+    // KWin tells us only of activations: the programs seen so far that still run.
+    QList<RunningApplication> out;
+    for (const RunningApplication& app : m_seen) {
+        if (isAlive(app.pid))
+            out << app;
+    }
+    return out;
+}
+
+std::optional<QString> KdeWorkspace::applicationPath(const QString& bundleID) const
+{
+    const DesktopEntryIndex::Entry* entry = m_index->find(bundleID);
+    return entry ? std::optional<QString>(entry->path) : std::nullopt;
+}
+
+QIcon KdeWorkspace::iconForFile(const QString& path) const
+{
+    if (!path.endsWith(QLatin1String(".desktop")))
+        return QIcon::fromTheme(QMimeDatabase().mimeTypeForFile(path).iconName());
+    return m_resolver->entryIcon(path);
+}
+
+bool KdeWorkspace::openURL(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}

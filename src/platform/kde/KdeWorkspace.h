@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/Workspace.h"
+#include "platform/kde/KWinReceiver.h"
+#include "platform/kde/KWinScript.h"
+
+#include <QDBusConnection>
+#include <QHash>
+#include <memory>
+#include <optional>
+
+class AppIdResolver;
+class DesktopEntryIndex;
+
+// The workspace of KDE Plasma on Wayland (5.27 and 6). KWin offers no
+// protocol that names the active window to clients, so our script inside
+// KWin reports each activation over the session bus, with the window's
+// desktop file name, resource class and pid. An activation is announced when
+// the reported application differs from the last one.
+class KdeWorkspace final : public Workspace {
+    Q_OBJECT
+public:
+    explicit KdeWorkspace(const QDBusConnection& bus = QDBusConnection::sessionBus(),
+                          QObject* parent = nullptr);
+    ~KdeWorkspace() override;
+
+    std::optional<RunningApplication> frontmostApplication() const override;
+    QList<RunningApplication> runningApplications() const override;
+    std::optional<QString> applicationPath(const QString& bundleID) const override;
+    QIcon iconForFile(const QString& path) const override;
+    bool openURL(const QUrl& url) override;
+    QString limitation() const override;
+
+    // The script is in KWin and reports to us.
+    bool isFollowingFocus() const { return m_script.isLoaded(); }
+    const KWinScript& script() const { return m_script; }
+
+signals:
+    // The script went in (again); reports follow.
+    void scriptLoaded();
+
+private:
+    void windowActivated(const QString& resourceClass, const QString& desktopFileName, qint64 pid);
+    void noWindowActive();
+    void setFollowing(bool following);
+
+    QDBusConnection m_bus;
+    std::unique_ptr<DesktopEntryIndex> m_index;
+    std::unique_ptr<AppIdResolver> m_resolver;
+    KWinReceiver m_receiver;
+    KWinScript m_script;
+    bool m_registered = false;
+    bool m_failed = false;
+    std::optional<RunningApplication> m_front;
+    QHash<QString, RunningApplication> m_seen; // by id, for runningApplications()
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/PresenceSource.h"
+#include "platform/presence/IdleWatch.h"
+
+#include <QDBusConnection>
+#include <QDBusUnixFileDescriptor>
+#include <QString>
+
+class QDBusServiceWatcher;
+
+// systemd-logind (or elogind) on the system bus: the machine going to sleep
+// and our session being locked. Before a sleep the open session must reach
+// the store, so a "delay" inhibitor lock is held while awake and released
+// only after the absence has been announced (the tracker stores the cut
+// session synchronously); it is taken again after the resume. logind may
+// start after us: a service watcher attaches when it appears.
+class LogindSource final : public PresenceSource {
+    Q_OBJECT
+public:
+    explicit LogindSource(const QDBusConnection& bus = QDBusConnection::systemBus(),
+                          QObject* parent = nullptr);
+    ~LogindSource() override;
+
+    bool isAttached() const { return m_attached; }
+    bool holdsSleepDelay() const { return m_sleepDelay.isValid(); }
+    // Whether an "idle" inhibitor blocks idleness now (a video playing);
+    // answers false at once when logind is not there.
+    void queryIdleInhibited(IdleWatch::Answer answer);
+
+private slots:
+    void prepareForSleep(bool start);
+    void sessionLock();
+    void sessionUnlock();
+    void sessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                                  const QStringList& invalidated);
+
+private:
+    void attach();
+    void detach();
+    void takeSleepDelay();
+    void findSession();
+    void followSession(const QString& path);
+    void setState(bool sleeping, bool locked);
+
+    QDBusConnection m_bus;
+    QDBusServiceWatcher* m_watcher = nullptr;
+    QDBusUnixFileDescriptor m_sleepDelay;
+    QString m_sessionPath;
+    bool m_attached = false;
+    bool m_sleeping = false;
+    bool m_locked = false;
+    // Bumped on detach, so replies to calls made while attached before are
+    // dropped.
+    quint64 m_attachment = 0;
+};

@@ -1,0 +1,119 @@
+#include "platform/wayland/WlrWorkspace.h"
+
+#include "platform/UnavailableWorkspace.h"
+#include "platform/desktop/DesktopEntryIndex.h"
+#include "platform/wayland/AppIdResolver.h"
+#include "platform/wayland/WlrToplevelList.h"
+
+#include <QDesktopServices>
+#include <QMimeDatabase>
+#include <QSet>
+
+WlrWorkspace::WlrWorkspace(const QByteArray& socketName, QObject* parent)
+    : Workspace(parent), m_index(std::make_unique<DesktopEntryIndex>()),
+      m_resolver(std::make_unique<AppIdResolver>(*m_index)), m_connection(socketName)
+{
+    connect(m_index.get(), &DesktopEntryIndex::changed, this, [this] { m_resolver->clearIcons(); });
+    connect(&m_connection, &WaylandConnection::connectionLost, this, &WlrWorkspace::lose);
+    if (!m_connection.isConnected())
+        return;
+    m_toplevels = std::make_unique<WlrToplevelList>(m_connection);
+    if (!m_toplevels->isAvailable()) {
+        qDebug("Wayland: the compositor does not offer wlr-foreign-toplevel");
+        return;
+    }
+    connect(m_toplevels.get(), &WlrToplevelList::changed, this, &WlrWorkspace::update);
+    if (const auto active = m_toplevels->active())
+        m_frontAppId = active->appId;
+}
+
+WlrWorkspace::~WlrWorkspace()
+{
+    // The list sends its destroy requests over the connection.
+    m_toplevels.reset();
+}
+
+bool WlrWorkspace::isFollowingFocus() const
+{
+    return m_connection.isConnected() && m_toplevels && m_toplevels->isAvailable();
+}
+
+QString WlrWorkspace::limitation() const
+{
+    return isFollowingFocus() ? QString() : UnavailableWorkspace::activeWindowHiddenText();
+}
+
+void WlrWorkspace::update()
+{
+    if (!m_toplevels->isAvailable())
+        return lose();
+    const auto active = m_toplevels->active();
+    const auto since = m_connection.batchArrival();
+    if (!active) {
+        if (m_frontAppId) {
+            m_frontAppId.reset();
+            emit nothingActive(since);
+        }
+        return;
+    }
+    // Two windows of one program are one application: no new session.
+    if (m_frontAppId == active->appId)
+        return;
+    m_frontAppId = active->appId;
+    RunningApplication app = m_resolver->application(active->appId);
+    app.activatedAt = since;
+    emit applicationActivated(app);
+}
+
+void WlrWorkspace::lose()
+{
+    // Whatever was active is no longer known to be: better to stop counting.
+    if (m_frontAppId) {
+        m_frontAppId.reset();
+        emit nothingActive(m_connection.batchArrival());
+    }
+    emit limitationChanged();
+}
+
+std::optional<RunningApplication> WlrWorkspace::frontmostApplication() const
+{
+    if (!isFollowingFocus())
+        return std::nullopt;
+    const auto active = m_toplevels->active();
+    if (!active)
+        return std::nullopt;
+    return m_resolver->application(active->appId);
+}
+
+QList<RunningApplication> WlrWorkspace::runningApplications() const
+{
+    QList<RunningApplication> out;
+    if (!isFollowingFocus())
+        return out;
+    QSet<QString> seen;
+    for (const WlrToplevelList::Toplevel& toplevel : m_toplevels->toplevels()) {
+        if (!seen.contains(toplevel.appId)) {
+            seen.insert(toplevel.appId);
+            out << m_resolver->application(toplevel.appId);
+        }
+    }
+    return out;
+}
+
+std::optional<QString> WlrWorkspace::applicationPath(const QString& bundleID) const
+{
+    const DesktopEntryIndex::Entry* entry = m_index->find(bundleID);
+    return entry ? std::optional<QString>(entry->path) : std::nullopt;
+}
+
+QIcon WlrWorkspace::iconForFile(const QString& path) const
+{
+    if (!path.endsWith(QLatin1String(".desktop")))
+        return QIcon::fromTheme(QMimeDatabase().mimeTypeForFile(path).iconName());
+    return m_resolver->entryIcon(path);
+}
+
+bool WlrWorkspace::openURL(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/Workspace.h"
+#include "platform/wayland/WaylandConnection.h"
+
+#include <memory>
+#include <optional>
+
+class AppIdResolver;
+class DesktopEntryIndex;
+class WlrToplevelList;
+
+// The workspace of a wlroots compositor (sway, Hyprland, labwc, niri, river,
+// Wayfire): wlr-foreign-toplevel on a connection of our own names the
+// activated window, and an activation is announced when its app_id differs
+// from the last one. A compositor without the protocol, or one that went
+// away, leaves it knowing no application and saying why.
+class WlrWorkspace final : public Workspace {
+    Q_OBJECT
+public:
+    // An empty socket name means $WAYLAND_DISPLAY.
+    explicit WlrWorkspace(const QByteArray& socketName = {}, QObject* parent = nullptr);
+    ~WlrWorkspace() override;
+
+    std::optional<RunningApplication> frontmostApplication() const override;
+    QList<RunningApplication> runningApplications() const override;
+    std::optional<QString> applicationPath(const QString& bundleID) const override;
+    QIcon iconForFile(const QString& path) const override;
+    bool openURL(const QUrl& url) override;
+    QString limitation() const override;
+
+    // Connected, and the compositor offers wlr-foreign-toplevel.
+    bool isFollowingFocus() const;
+    bool isListening() const { return m_connection.isListening(); }
+
+private:
+    void update();
+    void lose();
+
+    std::unique_ptr<DesktopEntryIndex> m_index;
+    std::unique_ptr<AppIdResolver> m_resolver;
+    WaylandConnection m_connection;
+    std::unique_ptr<WlrToplevelList> m_toplevels;
+    // The app_id last announced; empty while nothing is active.
+    std::optional<QString> m_frontAppId;
+};

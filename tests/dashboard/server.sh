@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The real chronvel-dashboard on a spare port, asked by real clients: the
+# owner, another user (nobody, through setpriv), a foreign Host, a POST, and
+# paths that try to reach files outside the built-in resources.
+#   tests/dashboard/server.sh path/to/chronvel-dashboard
+set -euo pipefail
+exe=$1
+work=$(mktemp -d)
+pid=""
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+chmod 755 "$work"
+
+port=$((20000 + RANDOM % 20000))
+db=$work/data.db
+sqlite3 "$db" 'CREATE TABLE "app_sessions" ("id" INTEGER PRIMARY KEY AUTOINCREMENT, "bundleID" TEXT NOT NULL, "appName" TEXT NOT NULL, "startTime" DATETIME NOT NULL, "endTime" DATETIME, "duration" DOUBLE NOT NULL DEFAULT 0);
+CREATE INDEX "app_sessions_on_startTime" ON "app_sessions"("startTime");
+CREATE INDEX "app_sessions_on_bundleID" ON "app_sessions"("bundleID");'
+now=$(date -u +"%Y-%m-%d %H:%M:%S.000")
+sqlite3 "$db" "INSERT INTO app_sessions (bundleID, appName, startTime, endTime, duration) VALUES ('xterm', 'XTerm', '$now', '$now', 42.5);"
+sum_before=$(sha256sum "$db")
+
+"$exe" --port "$port" --database "$db" 2>"$work/log" &
+pid=$!
+for _ in $(seq 50); do curl -s -o /dev/null "http://127.0.0.1:$port/" && break; sleep 0.1; done
+
+fails=0
+expect() { # expect <status> <description> <curl arguments...>
+    local want=$1 what=$2 got
+    shift 2
+    got=$(curl -s -o /dev/null -w "%{http_code}" "$@" || true)
+    if [ "$got" = "$want" ]; then echo "ok   $got $what"; else echo "FAIL $got (wanted $want) $what"; fails=$((fails + 1)); fi
+}
+base=http://127.0.0.1:$port
+expect 200 "owner, day view" "$base/dashboard"
+expect 200 "owner, localhost" "http://localhost:$port/dashboard?range=week"
+expect 200 "owner, JSON summary" "$base/api/v1/summary?range=month"
+expect 421 "foreign Host" -H "Host: rebind.example:$port" "$base/dashboard"
+expect 421 "Host without port" -H "Host: 127.0.0.1" "$base/dashboard"
+expect 405 "POST" -X POST --data x=1 "$base/dashboard"
+expect 405 "DELETE" -X DELETE "$base/api/v1/sessions"
+expect 404 "dot-dot path" --path-as-is "$base/dashboard/../../../../etc/passwd"
+expect 404 "encoded dot-dot" --path-as-is "$base/dashboard/%2e%2e/%2e%2e/etc/passwd"
+expect 404 "the data file by name" "$base/data.db"
+expect 404 "style sheet's neighbours" "$base/dashboard/style.css/../../etc/hostname"
+expect 400 "unknown range" "$base/dashboard?range=decade"
+expect 414 "request line too long" "$base/dashboard?x=$(head -c 9000 /dev/zero | tr '\0' a)"
+if id nobody >/dev/null 2>&1 && [ "$(id -u)" = 0 ]; then
+    got=$(setpriv --reuid=nobody --regid=nogroup --clear-groups curl -s -o /dev/null -w "%{http_code}" "$base/dashboard" || true)
+    if [ "$got" = 403 ]; then echo "ok   403 another user (nobody)"; else echo "FAIL $got (wanted 403) another user"; fails=$((fails + 1)); fi
+else
+    echo "skip another user: needs root to switch to nobody"
+fi
+
+headers=$(curl -s -D - -o /dev/null "$base/dashboard")
+for h in "Content-Security-Policy: default-src 'self'; frame-ancestors 'none'" "X-Content-Type-Options: nosniff" "Cache-Control: no-store"; do
+    if grep -qiF "$h" <<<"$headers"; then echo "ok   header $h"; else echo "FAIL header $h"; fails=$((fails + 1)); fi
+done
+if grep -qi "Access-Control" <<<"$headers"; then echo "FAIL CORS header present"; fails=$((fails + 1)); fi
+if curl -s "$base/dashboard" | grep -q "42s"; then echo "ok   the session shows"; else echo "FAIL session missing"; fails=$((fails + 1)); fi
+
+caps=$(grep -E "^Cap(Eff|Prm)" "/proc/$pid/status" | awk '{print $2}' | sort -u)
+if [ "$caps" = 0000000000000000 ]; then echo "ok   no capabilities after bind"; else echo "FAIL capabilities: $caps"; fails=$((fails + 1)); fi
+[ "$(sha256sum "$db")" = "$sum_before" ] && echo "ok   data file unchanged" || { echo "FAIL data file changed"; fails=$((fails + 1)); }
+
+# A second copy on the same port explains itself and exits non-zero.
+if "$exe" --port "$port" --database "$db" 2>"$work/second"; then
+    echo "FAIL second copy started"; fails=$((fails + 1))
+elif grep -q "already in use" "$work/second"; then echo "ok   taken port: $(head -1 "$work/second")"
+else echo "FAIL unclear bind error: $(cat "$work/second")"; fails=$((fails + 1)); fi
+exit $((fails > 0))

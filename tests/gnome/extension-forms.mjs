@@ -1,0 +1,106 @@
+// The two forms of Chronvel's GNOME Shell extension: the module form cannot
+// run on the GNOME we test under, so it must stay the tested legacy form in
+// all but its imports and entry point, parse as an ES module, and claim only
+// the Shell versions that load modules.
+//   node extension-forms.mjs <data/gnome-shell> <uuid>
+import {execFileSync} from 'node:child_process';
+import {copyFileSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+import assert from 'node:assert/strict';
+
+const [root, uuid] = process.argv.slice(2);
+assert.ok(root && uuid, 'usage: extension-forms.mjs <data/gnome-shell> <uuid>');
+const read = (form, file) => readFileSync(join(root, form, file), 'utf8');
+const failures = [];
+const check = (name, body) => {
+    try {
+        body();
+        console.log(`PASS ${name}`);
+    } catch (error) {
+        failures.push(name);
+        console.log(`FAIL ${name}\n${error.message}`);
+    }
+};
+
+// A form split in three: its imports, the shared body, its entry point
+// (from the "// Entry point" comment on). Comment lines are dropped from the
+// imports and the entry point, which describe each form in their own words.
+const importLine = {
+    legacy: line => line === "'use strict';" || /^const \{[\w, ]+\} = imports\.gi;$/.test(line),
+    module: line => /^import [\w{}, ]+ from '[^']+';$/.test(line),
+};
+function split(form) {
+    const lines = read(form, 'extension.js').split('\n');
+    const entry = lines.findIndex(line => line.startsWith('// Entry point'));
+    assert.ok(entry > 0, `${form}: no "// Entry point" comment`);
+    let start = 0;
+    while (start < entry && (lines[start].startsWith('//') || lines[start] === ''))
+        start++;
+    const imports = [];
+    while (start < entry && (importLine[form](lines[start]) || lines[start] === '')) {
+        if (lines[start] !== '')
+            imports.push(lines[start]);
+        start++;
+    }
+    const code = line => line.trim() !== '' && !line.trim().startsWith('//');
+    return {
+        imports,
+        body: lines.slice(start, entry).join('\n'),
+        entry: lines.slice(entry).filter(code),
+    };
+}
+
+const legacy = split('legacy');
+const module = split('module');
+
+check('the forms share one body', () => {
+    assert.ok(legacy.body.includes('class FocusReporter'), 'legacy: no FocusReporter');
+    assert.equal(module.body, legacy.body);
+});
+
+check('the entry points differ only in how the Shell finds the extension', () => {
+    // The class line and init() are the legacy form's own; the rest, the
+    // enable() and disable() the Shell calls, must match.
+    const normalise = lines =>
+        lines.map(line => line.replace(/^(export default )?class (\w+)( extends Extension)? \{$/,
+            'class $2 {'));
+    const legacyEntry = normalise(legacy.entry);
+    const init = legacyEntry.findIndex(line => line.startsWith('function init()'));
+    assert.ok(init > 0, 'legacy: no init()');
+    assert.deepEqual(legacyEntry.slice(init), [
+        'function init() {', '    return new ChronvelFocusExtension();', '}']);
+    assert.deepEqual(normalise(module.entry), legacyEntry.slice(0, init));
+    assert.ok(module.entry[0].startsWith('export default class'), 'module: no default export');
+});
+
+check('the module form parses as an ES module, the legacy form as a script', () => {
+    const dir = mkdtempSync(join(tmpdir(), 'chronvel-extension-'));
+    try {
+        copyFileSync(join(root, 'module', 'extension.js'), join(dir, 'module.mjs'));
+        copyFileSync(join(root, 'legacy', 'extension.js'), join(dir, 'legacy.cjs'));
+        execFileSync(process.execPath, ['--check', join(dir, 'module.mjs')], {stdio: 'pipe'});
+        execFileSync(process.execPath, ['--check', join(dir, 'legacy.cjs')], {stdio: 'pipe'});
+    } finally {
+        rmSync(dir, {recursive: true, force: true});
+    }
+    assert.equal(legacy.imports.some(line => line.startsWith('import ')), false);
+});
+
+check('the metadata claims disjoint Shell versions on each side of 45', () => {
+    const legacyMeta = JSON.parse(read('legacy', 'metadata.json'));
+    const moduleMeta = JSON.parse(read('module', 'metadata.json'));
+    for (const meta of [legacyMeta, moduleMeta]) {
+        assert.equal(meta.uuid, uuid);
+        assert.ok(meta['shell-version'].length > 0);
+        for (const version of meta['shell-version'])
+            assert.match(version, /^\d+$/);
+    }
+    assert.ok(legacyMeta['shell-version'].every(v => Number(v) >= 43 && Number(v) < 45));
+    assert.ok(moduleMeta['shell-version'].every(v => Number(v) >= 45));
+    const {'shell-version': a, ...legacyRest} = legacyMeta;
+    const {'shell-version': b, ...moduleRest} = moduleMeta;
+    assert.deepEqual(moduleRest, legacyRest);
+});
+
+process.exit(failures.length ? 1 : 0);

@@ -1,0 +1,205 @@
+// Chronvel's Shell extension inside a real headless GNOME Shell (started by
+// scripts/gnome-fixture.sh): real foot windows, focus moved with Alt+Tab on
+// Mutter's virtual keyboard, the real tracker and a real database file.
+#include "gnome/MutterKeyboard.h"
+#include "gnome/WaylandClients.h"
+#include "platform/gnome/GnomeShellWorkspace.h"
+#include "store/DataStore.h"
+#include "tracking/AppTracker.h"
+
+#include <QDBusReply>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString uuid = QString::fromLatin1(ShellFocusReport::extensionUuid);
+
+qint64 frontPid(const Workspace& workspace)
+{
+    return workspace.frontmostApplication().value_or(RunningApplication{}).pid;
+}
+
+QVariant shellProperty(const QString& name)
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.gnome.Shell") << name;
+    const QDBusReply<QVariant> reply = QDBusConnection::sessionBus().call(get);
+    return reply.isValid() ? reply.value() : QVariant();
+}
+
+// What the Shell says about an extension; empty when it does not know it.
+QVariantMap extensionInfo(const QString& extension)
+{
+    QDBusMessage info = QDBusMessage::createMethodCall(
+        QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+        QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("GetExtensionInfo"));
+    info << extension;
+    const QDBusReply<QVariantMap> reply = QDBusConnection::sessionBus().call(info);
+    return reply.isValid() ? reply.value() : QVariantMap();
+}
+
+QStringList claimedVersions(const QString& metadataPath)
+{
+    QFile file(metadataPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList versions;
+    for (const QJsonValue& v : QJsonDocument::fromJson(file.readAll())["shell-version"].toArray())
+        versions << v.toString();
+    return versions;
+}
+
+} // namespace
+
+class GnomeShellSessionTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup() { m_clients.closeAll(); }
+    void extensionRunsOnTheVersionsItClaims();
+    void switchesBetweenTwoApplicationsStoreThreeSessions();
+    void disablingTheExtensionSaysHowToEnableIt();
+
+private:
+    QTemporaryDir m_dir;
+    WaylandClients m_clients;
+};
+
+void GnomeShellSessionTest::initTestCase()
+{
+    QVERIFY2(qEnvironmentVariableIsSet("CHRONVEL_GNOME_FIXTURE"),
+             "run inside scripts/gnome-fixture.sh (ctest -L gnome)");
+    QVERIFY(QDBusConnection::sessionBus().isConnected());
+    QVERIFY2(WaylandClients::available(), "foot is not installed");
+    QVERIFY(m_dir.isValid());
+    qputenv("LC_ALL", "C");
+}
+
+void GnomeShellSessionTest::extensionRunsOnTheVersionsItClaims()
+{
+    const QString version = shellProperty(QStringLiteral("ShellVersion")).toString();
+    QVERIFY2(!version.isEmpty(), "the Shell did not say its version");
+    const QString major = version.section(u'.', 0, 0);
+
+    const QString installed = ShellExtensionStatus::installedMetadata();
+    QVERIFY(installed.startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
+    QVERIFY2(claimedVersions(installed).contains(major), qPrintable(version));
+    // The module form must never be offered to a Shell that cannot load it.
+    const QString moduleForm =
+        QStringLiteral(CHRONVEL_SOURCE_DIR "/data/gnome-shell/module/metadata.json");
+    QVERIFY(!claimedVersions(moduleForm).isEmpty());
+    QVERIFY(!claimedVersions(moduleForm).contains(major));
+
+    // The Shell's own account: the legacy form enabled (1) without error;
+    // the module form (installed beside it by the fixture) refused as out of
+    // date (4), for its metadata, before its syntax could fail it (3).
+    const QVariantMap legacy = extensionInfo(uuid);
+    QCOMPARE(legacy.value(QStringLiteral("state")).toDouble(), 1.0);
+    QCOMPARE(legacy.value(QStringLiteral("error")).toString(), QString());
+    const QVariantMap module = extensionInfo(QStringLiteral("chronvel-focus-module@chronvel.com"));
+    QCOMPARE(module.value(QStringLiteral("state")).toDouble(), 4.0);
+}
+
+void GnomeShellSessionTest::switchesBetweenTwoApplicationsStoreThreeSessions()
+{
+    GnomeShellWorkspace workspace;
+    QVERIFY(workspace.isExtensionRunning());
+    QCOMPARE(workspace.limitation(), QString());
+    const QString path = m_dir.filePath(QStringLiteral("store/data.db"));
+    DataStore store(path);
+    QVERIFY(store.isOpen());
+    AppTracker tracker(workspace, store);
+    MutterKeyboard keyboard;
+    QVERIFY2(keyboard.isReady(), qPrintable(keyboard.error()));
+
+    // "foot" names the installed foot.desktop; "chronvel-beta" names nothing
+    // installed, so the Shell gives it a window:N id.
+    const qint64 foot = m_clients.startFoot(QStringLiteral("foot"), QStringLiteral("alpha"));
+    QVERIFY(foot);
+    QTRY_COMPARE_WITH_TIMEOUT(frontPid(workspace), foot, 10000);
+    const qint64 beta =
+        m_clients.startFoot(QStringLiteral("chronvel-beta"), QStringLiteral("beta"));
+    QVERIFY(beta);
+    QTRY_COMPARE_WITH_TIMEOUT(frontPid(workspace), beta, 10000);
+    QVERIFY(keyboard.altTab());
+    QTRY_COMPARE(frontPid(workspace), foot);
+
+    QSignalSpy activations(&workspace, &Workspace::applicationActivated);
+    tracker.startTracking();
+    QCOMPARE(tracker.currentBundleID(), QStringLiteral("foot"));
+    QTest::qWait(1300);
+    const auto beforeSwitch = std::chrono::steady_clock::now();
+    QVERIFY(keyboard.altTab());
+    QTRY_COMPARE(tracker.currentBundleID(), QStringLiteral("chronvel-beta"));
+    QTest::qWait(1300);
+    QVERIFY(keyboard.altTab());
+    QTRY_COMPARE(tracker.currentBundleID(), QStringLiteral("foot"));
+    QTest::qWait(1300);
+    tracker.stopTracking();
+
+    QCOMPARE(activations.size(), 2);
+    const auto first = activations.at(0).at(0).value<RunningApplication>();
+    QCOMPARE(first.pid, beta);
+    QVERIFY(first.activatedAt && *first.activatedAt >= beforeSwitch);
+
+    const std::optional<QString> rows = WaylandClients::run(
+        QStringLiteral("sqlite3"),
+        {path, QStringLiteral("SELECT bundleID, appName, duration >= 1.0, endTime > startTime "
+                              "FROM app_sessions ORDER BY id")});
+    QVERIFY(rows);
+    QCOMPARE(*rows, QStringLiteral("foot|Foot|1|1\n"
+                                   "chronvel-beta|chronvel-beta|1|1\n"
+                                   "foot|Foot|1|1\n"));
+    // For the record: the rows as stored.
+    qInfo().noquote() << *WaylandClients::run(
+        QStringLiteral("sqlite3"),
+        {QStringLiteral("-header"), path, QStringLiteral("SELECT * FROM app_sessions")});
+}
+
+void GnomeShellSessionTest::disablingTheExtensionSaysHowToEnableIt()
+{
+    GnomeShellWorkspace workspace;
+    const qint64 foot = m_clients.startFoot(QStringLiteral("foot"), QStringLiteral("gamma"));
+    QTRY_COMPARE_WITH_TIMEOUT(frontPid(workspace), foot, 10000);
+    QSignalSpy limitations(&workspace, &Workspace::limitationChanged);
+    QSignalSpy nothing(&workspace, &Workspace::nothingActive);
+
+    QVERIFY(
+        WaylandClients::run(QStringLiteral("gnome-extensions"), {QStringLiteral("disable"), uuid}));
+    QTRY_COMPARE(limitations.size(), 1);
+    QVERIFY(!workspace.isExtensionRunning());
+    QCOMPARE(nothing.size(), 1);
+    QCOMPARE(workspace.frontmostApplication().has_value(), false);
+    const QString english = workspace.limitation();
+    QVERIFY2(english.contains(QStringLiteral("not enabled")), qPrintable(english));
+    QVERIFY2(english.contains(QStringLiteral("gnome-extensions enable ") + uuid),
+             qPrintable(english));
+    QVERIFY2(english.contains(QStringLiteral("log out")), qPrintable(english));
+    qputenv("LC_ALL", "zh_CN.UTF-8");
+    const QString chinese = workspace.limitation();
+    qputenv("LC_ALL", "C");
+    QVERIFY2(chinese.contains(QStringLiteral("未启用")), qPrintable(chinese));
+    QVERIFY2(chinese.contains(QStringLiteral("gnome-extensions enable ") + uuid),
+             qPrintable(chinese));
+    qInfo().noquote() << "limitation:" << english;
+
+    // Enabled again: noticed without a restart, and the focus is asked for.
+    QVERIFY(
+        WaylandClients::run(QStringLiteral("gnome-extensions"), {QStringLiteral("enable"), uuid}));
+    QTRY_COMPARE(limitations.size(), 2);
+    QVERIFY(workspace.isExtensionRunning());
+    QCOMPARE(workspace.limitation(), QString());
+    QTRY_COMPARE(frontPid(workspace), foot);
+}
+
+QTEST_MAIN(GnomeShellSessionTest)
+#include "tst_gnome_shell_session.moc"

@@ -1,0 +1,216 @@
+// How the GNOME workspace turns the extension's reports into activations,
+// against a stand-in extension on a private bus daemon.
+#include "gnome/FakeGnomeShell.h"
+#include "gnome/FakeShellExtension.h"
+#include "platform/gnome/GnomeShellWorkspace.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using std::chrono::steady_clock;
+
+class GnomeShellWorkspaceTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void asksForTheFocusWhenTheExtensionAppears();
+    void switchesBetweenApplicationsNotWindows();
+    void aGapBetweenTwoWindowsIsNotNothing();
+    void nothingFocusedIsToldWithItsStart();
+    void disablingTheExtensionEndsTheFrontmostApplication();
+    void theShellsAccountNamesWhatIsWrong_data();
+    void theShellsAccountNamesWhatIsWrong();
+
+private:
+    static ShellFocusReport report(const char* appId, uint pid, const char* title = "t")
+    {
+        return {QString::fromLatin1(appId), QStringLiteral("class"), pid,
+                QString::fromLatin1(title)};
+    }
+    qint64 frontPid() const
+    {
+        return m_workspace->frontmostApplication().value_or(RunningApplication{}).pid;
+    }
+
+    QProcess m_daemon;
+    QString m_address;
+    int m_round = 0;
+    std::unique_ptr<FakeShellExtension> m_extension;
+    std::unique_ptr<GnomeShellWorkspace> m_workspace;
+};
+
+void GnomeShellWorkspaceTest::initTestCase()
+{
+    qputenv("LC_ALL", "C");
+    qputenv("XDG_DATA_DIRS", "/nonexistent");
+    m_daemon.start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                    QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+    QVERIFY2(m_daemon.waitForStarted(5000), "dbus-daemon is not installed");
+    QTRY_VERIFY(m_daemon.canReadLine());
+    m_address = QString::fromLatin1(m_daemon.readLine()).trimmed();
+    QVERIFY(!m_address.isEmpty());
+}
+
+void GnomeShellWorkspaceTest::cleanupTestCase()
+{
+    m_daemon.terminate();
+    m_daemon.waitForFinished(3000);
+}
+
+void GnomeShellWorkspaceTest::init()
+{
+    ++m_round;
+    m_extension =
+        std::make_unique<FakeShellExtension>(m_address, QStringLiteral("extension%1").arg(m_round));
+    m_workspace = std::make_unique<GnomeShellWorkspace>(
+        QDBusConnection::connectToBus(m_address, QStringLiteral("workspace%1").arg(m_round)));
+}
+
+void GnomeShellWorkspaceTest::cleanup()
+{
+    m_workspace.reset();
+    m_extension.reset();
+}
+
+void GnomeShellWorkspaceTest::asksForTheFocusWhenTheExtensionAppears()
+{
+    QVERIFY(!m_workspace->isExtensionRunning());
+    QVERIFY(!m_workspace->limitation().isEmpty());
+    QSignalSpy limitations(m_workspace.get(), &Workspace::limitationChanged);
+    QSignalSpy activations(m_workspace.get(), &Workspace::applicationActivated);
+    m_extension->focus(report("org.example.A.desktop", 10));
+    QVERIFY(m_extension->enable());
+
+    QTRY_COMPARE(activations.size(), 1);
+    QCOMPARE(limitations.size(), 1);
+    QCOMPARE(m_workspace->limitation(), QString());
+    QCOMPARE(frontPid(), 10);
+    QVERIFY(activations.at(0).at(0).value<RunningApplication>().activatedAt.has_value());
+}
+
+void GnomeShellWorkspaceTest::switchesBetweenApplicationsNotWindows()
+{
+    QVERIFY(m_extension->enable());
+    QTRY_VERIFY(m_workspace->isExtensionRunning());
+    QSignalSpy activations(m_workspace.get(), &Workspace::applicationActivated);
+    m_extension->focus(report("org.example.A.desktop", 10, "first window"));
+    QTRY_COMPARE(activations.size(), 1);
+    m_extension->focus(report("org.example.A.desktop", 10, "second window"));
+    m_extension->focus(report("org.example.B.desktop", 20));
+    QTRY_COMPARE(activations.size(), 2);
+    QCOMPARE(activations.at(1).at(0).value<RunningApplication>().pid, 20);
+    // The same application in another process is another activation.
+    m_extension->focus(report("org.example.B.desktop", 21));
+    QTRY_COMPARE(activations.size(), 3);
+}
+
+void GnomeShellWorkspaceTest::aGapBetweenTwoWindowsIsNotNothing()
+{
+    QVERIFY(m_extension->enable());
+    QSignalSpy activations(m_workspace.get(), &Workspace::applicationActivated);
+    QSignalSpy nothing(m_workspace.get(), &Workspace::nothingActive);
+    m_extension->focus(report("org.example.A.desktop", 10));
+    QTRY_COMPARE(activations.size(), 1);
+    // Nothing is told at once; the same application right after it is the
+    // same session, another one an activation.
+    m_extension->focus({});
+    QTRY_COMPARE(nothing.size(), 1);
+    QVERIFY(!m_workspace->isAnythingActive());
+    m_extension->focus(report("org.example.A.desktop", 10, "another window"));
+    QTRY_VERIFY(m_workspace->isAnythingActive());
+    QCOMPARE(frontPid(), 10);
+    m_extension->focus({});
+    m_extension->focus(report("org.example.B.desktop", 20));
+    QTRY_COMPARE(activations.size(), 2);
+    QCOMPARE(nothing.size(), 2);
+    QCOMPARE(activations.at(1).at(0).value<RunningApplication>().pid, 20);
+}
+
+void GnomeShellWorkspaceTest::nothingFocusedIsToldWithItsStart()
+{
+    QVERIFY(m_extension->enable());
+    QSignalSpy activations(m_workspace.get(), &Workspace::applicationActivated);
+    QSignalSpy nothing(m_workspace.get(), &Workspace::nothingActive);
+    m_extension->focus(report("org.example.A.desktop", 10));
+    QTRY_COMPARE(activations.size(), 1);
+    const steady_clock::time_point before = steady_clock::now();
+    m_extension->focus({});
+    QTRY_COMPARE(nothing.size(), 1);
+    QVERIFY(nothing.at(0).at(0).value<steady_clock::time_point>() >= before);
+    QCOMPARE(m_workspace->frontmostApplication().has_value(), false);
+    QCOMPARE(m_workspace->runningApplications().size(), 0);
+    // A second empty report is the same gap.
+    m_extension->focus({});
+    // After a long gap the tracker has ended the session: the same
+    // application again is a new activation.
+    QTest::qWait(1100);
+    m_extension->focus(report("org.example.A.desktop", 10));
+    QTRY_COMPARE(activations.size(), 2);
+    QCOMPARE(nothing.size(), 1);
+    QVERIFY(m_workspace->isAnythingActive());
+}
+
+void GnomeShellWorkspaceTest::disablingTheExtensionEndsTheFrontmostApplication()
+{
+    QVERIFY(m_extension->enable());
+    m_extension->focus(report("org.example.A.desktop", 10));
+    QTRY_COMPARE(frontPid(), 10);
+    QSignalSpy nothing(m_workspace.get(), &Workspace::nothingActive);
+    QSignalSpy limitations(m_workspace.get(), &Workspace::limitationChanged);
+    m_extension->disable();
+    QTRY_COMPARE(limitations.size(), 1);
+    QCOMPARE(nothing.size(), 1);
+    QCOMPARE(m_workspace->frontmostApplication().has_value(), false);
+    QVERIFY(m_workspace->limitation().contains(QStringLiteral("not installed")));
+}
+
+void GnomeShellWorkspaceTest::theShellsAccountNamesWhatIsWrong_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("announced"); // by signal, or only asked for at start
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("refused, asked at start") << 4 << "" << false << "does not support this version";
+    QTest::newRow("refused, announced") << 4 << "" << true << "does not support this version";
+    QTest::newRow("failed, with the Shell's error")
+        << 3 << "SyntaxError: unexpected token" << true << "failed to start (SyntaxError";
+    // Known to the Shell though no directory we look in holds it.
+    QTest::newRow("disabled") << 2 << "" << false << "gnome-extensions enable";
+}
+
+void GnomeShellWorkspaceTest::theShellsAccountNamesWhatIsWrong()
+{
+    QFETCH(int, state);
+    QFETCH(QString, error);
+    QFETCH(bool, announced);
+    QFETCH(QString, says);
+    const QString uuid = QString::fromLatin1(ShellFocusReport::extensionUuid);
+    FakeGnomeShell shell(m_address, QStringLiteral("shell%1").arg(m_round));
+    QVERIFY(shell.start());
+    if (!announced)
+        shell.setState(uuid, state, error, false);
+    m_workspace = std::make_unique<GnomeShellWorkspace>(
+        QDBusConnection::connectToBus(m_address, QStringLiteral("workspace%1b").arg(m_round)));
+    QSignalSpy limitations(m_workspace.get(), &Workspace::limitationChanged);
+    if (announced) {
+        QTRY_VERIFY(m_workspace->limitation().contains(QStringLiteral("not installed")));
+        shell.setState(uuid, state, error);
+    }
+    QTRY_VERIFY2(m_workspace->limitation().contains(says), qPrintable(m_workspace->limitation()));
+    QCOMPARE(limitations.size(), 1);
+    // Another uuid's news changes nothing.
+    shell.setState(QStringLiteral("other@example.com"), 3, QStringLiteral("boom"));
+    QTest::qWait(100);
+    QCOMPARE(limitations.size(), 1);
+}
+
+QTEST_MAIN(GnomeShellWorkspaceTest)
+#include "tst_gnome_shell_workspace.moc"

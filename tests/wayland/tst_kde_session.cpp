@@ -1,0 +1,141 @@
+// KWin on Wayland for real (scripts/wayland-fixture.sh --kwin): kwin_wayland
+// --virtual on a private session bus, real weston clients, our script's
+// reports reaching the real tracker and a real database file.
+#include "platform/XClients.h"
+#include "platform/kde/KdeWorkspace.h"
+#include "store/DataStore.h"
+#include "tracking/AppTracker.h"
+#include "wayland/KWinDriver.h"
+#include "wayland/WaylandClients.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString terminal = QStringLiteral("org.freedesktop.weston.wayland-terminal");
+const QString flower = QStringLiteral("org.freedesktop.weston.flower");
+const QString plugin = QString::fromLatin1(KWinScript::pluginName);
+
+} // namespace
+
+class KdeSessionTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void switchesBetweenTwoProgramsStoreThreeSessions();
+    void aScriptLeftByACrashIsReplaced();
+    void withoutABusItSaysWhy();
+
+private:
+    // Activates the program's window until the workspace reports it (the
+    // windows may still be mapping when a test starts).
+    bool activate(const KdeWorkspace& workspace, const QString& id)
+    {
+        const auto front = [&] {
+            return workspace.frontmostApplication().value_or(RunningApplication{}).bundleID == id;
+        };
+        for (int attempt = 0; attempt < 10 && !front(); ++attempt) {
+            if (!m_kwin.activate(id))
+                return false;
+            if (QTest::qWaitFor(front, 1000))
+                break;
+        }
+        return front();
+    }
+
+    QTemporaryDir m_dir;
+    WaylandClients m_clients;
+    KWinDriver m_kwin;
+    QString m_socket;
+};
+
+void KdeSessionTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_socket = qEnvironmentVariable("CHRONVEL_KWIN_DISPLAY");
+    QVERIFY2(!m_socket.isEmpty(), "run inside scripts/wayland-fixture.sh --kwin");
+    QVERIFY(QDBusConnection::sessionBus().isConnected());
+    qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toLocal8Bit());
+    qputenv("XDG_DATA_DIRS", "/usr/share");
+    qputenv("LC_ALL", "C");
+
+    m_clients.startWestonTerminal(m_socket);
+    m_clients.start(QStringLiteral("weston-flower"), {}, m_socket);
+}
+
+void KdeSessionTest::switchesBetweenTwoProgramsStoreThreeSessions()
+{
+    auto workspace = std::make_unique<KdeWorkspace>();
+    QSignalSpy loaded(workspace.get(), &KdeWorkspace::scriptLoaded);
+    QVERIFY(loaded.wait(5000));
+    QVERIFY(workspace->isFollowingFocus());
+    QVERIFY(KWinDriver::isScriptLoaded(plugin));
+
+    // The windows may still be mapping: ask until KWin has the terminal.
+    QVERIFY(activate(*workspace, terminal));
+    QVERIFY(workspace->frontmostApplication()->pid > 0);
+
+    const QString path = m_dir.filePath(QStringLiteral("store/data.db"));
+    DataStore store(path);
+    QVERIFY(store.isOpen());
+    {
+        AppTracker tracker(*workspace, store);
+        QSignalSpy activated(workspace.get(), &Workspace::applicationActivated);
+        tracker.startTracking();
+        QCOMPARE(tracker.currentBundleID(), terminal);
+        QTest::qWait(1300);
+        QVERIFY(activate(*workspace, flower));
+        QCOMPARE(tracker.currentBundleID(), flower);
+        QVERIFY(activated.last().first().value<RunningApplication>().activatedAt);
+        QTest::qWait(1300);
+        QVERIFY(activate(*workspace, terminal));
+        QCOMPARE(tracker.currentBundleID(), terminal);
+        QTest::qWait(1300);
+        tracker.stopTracking();
+        QCOMPARE(activated.size(), 2);
+    }
+
+    // Stopping takes the script out of KWin.
+    workspace.reset();
+    QVERIFY(!KWinDriver::isScriptLoaded(plugin));
+
+    const std::optional<QString> rows = XClients::run(
+        QStringLiteral("sqlite3"),
+        {path, QStringLiteral("SELECT bundleID, appName, duration >= 1.0, endTime > startTime "
+                              "FROM app_sessions ORDER BY id")});
+    QVERIFY(rows);
+    QCOMPARE(*rows, QStringLiteral("%1|%1|1|1\n%2|%2|1|1\n%1|%1|1|1\n").arg(terminal, flower));
+}
+
+void KdeSessionTest::aScriptLeftByACrashIsReplaced()
+{
+    // A crashed run leaves its script in KWin, reporting to a bus name that
+    // is gone.
+    QVERIFY(KWinDriver::run(plugin, KWinScript::source(QStringLiteral(":1.9999"))));
+    QVERIFY(KWinDriver::isScriptLoaded(plugin));
+
+    KdeWorkspace workspace;
+    QSignalSpy loaded(&workspace, &KdeWorkspace::scriptLoaded);
+    QVERIFY(loaded.wait(5000));
+    QSignalSpy activated(&workspace, &Workspace::applicationActivated);
+    QVERIFY(activate(workspace, flower));
+    QVERIFY(activate(workspace, terminal));
+    QVERIFY(!activated.isEmpty());
+}
+
+void KdeSessionTest::withoutABusItSaysWhy()
+{
+    const QDBusConnection none(QStringLiteral("chronvel-no-bus"));
+    QVERIFY(!none.isConnected());
+    KdeWorkspace workspace(none);
+    QVERIFY(!workspace.isFollowingFocus());
+    QCOMPARE(workspace.limitation(),
+             QStringLiteral("Cannot see the active window on this desktop"));
+    QVERIFY(!workspace.frontmostApplication());
+}
+
+QTEST_MAIN(KdeSessionTest)
+#include "tst_kde_session.moc"

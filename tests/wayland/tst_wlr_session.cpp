@@ -1,0 +1,180 @@
+// wlr-foreign-toplevel on a real sway (scripts/wayland-fixture.sh): real foot
+// and weston-terminal windows switched through sway's IPC, the workspace
+// feeding the real tracker and a real database file read back with sqlite3.
+#include "platform/UnavailableWorkspace.h"
+#include "platform/XClients.h"
+#include "platform/wayland/WlrWorkspace.h"
+#include "store/DataStore.h"
+#include "tracking/AppTracker.h"
+#include "wayland/WaylandClients.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Clients = WaylandClients;
+
+class WlrSessionTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup() { m_clients.killAll(); }
+    void switchesBetweenTwoProgramsStoreThreeSessions();
+    void emptyWorkspaceAndClosedWindowsLeaveNothingActive();
+    void windowsOfOneProgramAreOneApplication();
+    void withoutTheProtocolItSaysWhy();
+
+private:
+    QTemporaryDir m_dir;
+    Clients m_clients;
+};
+
+void WlrSessionTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY2(!qEnvironmentVariableIsEmpty("SWAYSOCK"), "run inside scripts/wayland-fixture.sh");
+    qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toLocal8Bit());
+    qputenv("XDG_DATA_DIRS", "/usr/share");
+    qputenv("LC_ALL", "C");
+}
+
+void WlrSessionTest::init()
+{
+    // Each case starts on workspace 1 with no window left from the last.
+    QVERIFY(Clients::swaymsg({QStringLiteral("workspace 1")}));
+    QTRY_COMPARE(
+        Clients::windowCount(Clients::foot) + Clients::windowCount(Clients::westonTerminal), 0);
+}
+
+void WlrSessionTest::switchesBetweenTwoProgramsStoreThreeSessions()
+{
+    m_clients.startFoot();
+    m_clients.startWestonTerminal();
+    QVERIFY(Clients::waitForWindows(Clients::foot, 1));
+    QVERIFY(Clients::waitForWindows(Clients::westonTerminal, 1));
+    QVERIFY(Clients::focus(Clients::foot));
+
+    WlrWorkspace workspace;
+    QVERIFY(workspace.isFollowingFocus());
+    QVERIFY(workspace.limitation().isEmpty());
+    QTRY_COMPARE(workspace.frontmostApplication().value_or(RunningApplication{}).bundleID,
+                 std::optional<QString>(QStringLiteral("foot")));
+    QCOMPARE(workspace.runningApplications().size(), 2);
+
+    const QString path = m_dir.filePath(QStringLiteral("store/data.db"));
+    DataStore store(path);
+    QVERIFY(store.isOpen());
+    AppTracker tracker(workspace, store);
+    QSignalSpy activated(&workspace, &Workspace::applicationActivated);
+    QSignalSpy nothing(&workspace, &Workspace::nothingActive);
+    tracker.startTracking();
+    QCOMPARE(tracker.currentBundleID(), QStringLiteral("foot"));
+    QCOMPARE(tracker.currentAppName(), QStringLiteral("Foot"));
+    QTest::qWait(1300);
+
+    const auto before = std::chrono::steady_clock::now();
+    QVERIFY(Clients::focus(Clients::westonTerminal));
+    QTRY_COMPARE(tracker.currentBundleID(), QString::fromLatin1(Clients::westonTerminal));
+    // The protocol has no time stamps: the activation carries the moment the
+    // compositor's message arrived.
+    const auto application = activated.last().first().value<RunningApplication>();
+    QVERIFY(application.activatedAt);
+    QVERIFY(*application.activatedAt >= before);
+    QVERIFY(*application.activatedAt <= std::chrono::steady_clock::now());
+    QTest::qWait(1300);
+
+    QVERIFY(Clients::focus(Clients::foot));
+    QTRY_COMPARE(tracker.currentBundleID(), QStringLiteral("foot"));
+    QTest::qWait(1300);
+    tracker.stopTracking();
+    // One announcement per switch; the deactivation that comes with each is
+    // judged together with the activation, never as "nothing active".
+    QCOMPARE(activated.size(), 2);
+    QCOMPARE(nothing.size(), 0);
+
+    const std::optional<QString> rows = XClients::run(
+        QStringLiteral("sqlite3"),
+        {path, QStringLiteral("SELECT bundleID, appName, duration >= 1.0, endTime > startTime "
+                              "FROM app_sessions ORDER BY id")});
+    QVERIFY(rows);
+    QCOMPARE(*rows, QStringLiteral("foot|Foot|1|1\n"
+                                   "org.freedesktop.weston.wayland-terminal|"
+                                   "org.freedesktop.weston.wayland-terminal|1|1\n"
+                                   "foot|Foot|1|1\n"));
+}
+
+void WlrSessionTest::emptyWorkspaceAndClosedWindowsLeaveNothingActive()
+{
+    QProcess* foot = m_clients.startFoot();
+    QProcess* weston = m_clients.startWestonTerminal();
+    QVERIFY(Clients::waitForWindows(Clients::foot, 1));
+    QVERIFY(Clients::waitForWindows(Clients::westonTerminal, 1));
+    QVERIFY(Clients::focus(Clients::foot));
+
+    WlrWorkspace workspace;
+    QTRY_VERIFY(workspace.frontmostApplication().has_value());
+    QSignalSpy activated(&workspace, &Workspace::applicationActivated);
+    QSignalSpy nothing(&workspace, &Workspace::nothingActive);
+
+    // An empty workspace: nothing is active until the user comes back.
+    const auto before = std::chrono::steady_clock::now();
+    QVERIFY(Clients::swaymsg({QStringLiteral("workspace 9")}));
+    QTRY_COMPARE(nothing.size(), 1);
+    QVERIFY(nothing.first().first().value<std::chrono::steady_clock::time_point>() >= before);
+    QVERIFY(!workspace.frontmostApplication());
+    QVERIFY(Clients::swaymsg({QStringLiteral("workspace 1")}));
+    QTRY_COMPARE(activated.size(), 1);
+    QCOMPARE(activated.last().first().value<RunningApplication>().bundleID,
+             std::optional<QString>(QStringLiteral("foot")));
+
+    // The focused window closes: sway focuses the other one on the workspace.
+    m_clients.kill(foot);
+    QTRY_COMPARE(activated.size(), 2);
+    QCOMPARE(activated.last().first().value<RunningApplication>().bundleID,
+             std::optional<QString>(QString::fromLatin1(Clients::westonTerminal)));
+    QCOMPARE(nothing.size(), 1);
+
+    // The last window closes: nothing is active.
+    m_clients.kill(weston);
+    QTRY_COMPARE(nothing.size(), 2);
+    QVERIFY(!workspace.frontmostApplication());
+    QVERIFY(workspace.runningApplications().isEmpty());
+    QCOMPARE(activated.size(), 2);
+}
+
+void WlrSessionTest::windowsOfOneProgramAreOneApplication()
+{
+    m_clients.startFoot();
+    m_clients.startFoot();
+    QVERIFY(Clients::waitForWindows(Clients::foot, 2));
+    WlrWorkspace workspace;
+    QTRY_VERIFY(workspace.frontmostApplication().has_value());
+    QSignalSpy activated(&workspace, &Workspace::applicationActivated);
+    QSignalSpy nothing(&workspace, &Workspace::nothingActive);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(Clients::swaymsg({QStringLiteral("focus left")}));
+    // Let every switch arrive before counting what it caused.
+    QVERIFY(Clients::swaymsg({QStringLiteral("-t"), QStringLiteral("get_version")}));
+    QTest::qWait(300);
+    QCOMPARE(activated.size(), 0);
+    QCOMPARE(nothing.size(), 0);
+    QCOMPARE(workspace.runningApplications().size(), 1);
+}
+
+void WlrSessionTest::withoutTheProtocolItSaysWhy()
+{
+    QTemporaryDir empty;
+    // No compositor behind the name, as after a crash.
+    WlrWorkspace workspace(empty.filePath(QStringLiteral("wayland-none")).toLocal8Bit());
+    QVERIFY(!workspace.isFollowingFocus());
+    QCOMPARE(workspace.limitation(), UnavailableWorkspace::activeWindowHiddenText());
+    QVERIFY(!workspace.frontmostApplication());
+    qputenv("LC_ALL", "zh_CN.UTF-8");
+    QCOMPARE(workspace.limitation(), QStringLiteral("无法获取当前窗口"));
+    qputenv("LC_ALL", "C");
+}
+
+QTEST_MAIN(WlrSessionTest)
+#include "tst_wlr_session.moc"
