@@ -92,5 +92,5 @@ void SessionRescue::rescueNow()
     }
     // Whatever is queued is written, with the same bound as an orderly stop.
     if (g_store)
-        g_store->close();
+        g_store->drain();
 }

@@ -105,6 +105,15 @@ bool DataStore::flush(std::chrono::milliseconds timeout)
     return m_writer->hasTriedOpening() && m_queue.waitUntilEmpty(deadline);
 }
 
+std::size_t DataStore::drain(std::chrono::milliseconds timeout)
+{
+    if (m_closed || flush(timeout))
+        return m_queue.size();
+    const std::size_t left = m_queue.size();
+    qCWarning(chronvelStore, "%zu sessions could not be stored and are lost", left);
+    return left;
+}
+
 std::size_t DataStore::close(std::chrono::milliseconds timeout)
 {
     if (m_closed)

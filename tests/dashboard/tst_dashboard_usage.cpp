@@ -88,6 +88,7 @@ private slots:
         };
         for (AppSession& s : sessions)
             store.saveSession(s);
+        QVERIFY(store.flush()); // the store writes behind
         Usage usage(path.toStdString());
         const UsageReport report = usage.summary(DateRange(DateRange::Kind::Day, today()), true);
         const QList<AppUsageSummary> tray = store.todayUsage();
@@ -112,6 +113,7 @@ private slots:
         QCOMPARE(dayIn(usage.summary(month, false), today()), report.total);
         AppSession late = session("b", midnight + hours(2), 60);
         store.saveSession(late);
+        QVERIFY(store.flush());
         QCOMPARE(dayIn(usage.summary(month, false), today()), report.total + 60);
         QCOMPARE(usage.summary(DateRange(DateRange::Kind::Day, today()), false).total,
                  30 + 45.5 + 12.25 + 7 + 60);
@@ -141,7 +143,9 @@ private slots:
                 store.saveSession(s);
                 stored += s.id ? 1 : 0;
             }
-            _exit(stored == count ? 0 : 1);
+            // Written behind: the queue is drained before the process ends.
+            const std::size_t left = store.close(std::chrono::seconds(30));
+            _exit(stored == count && left == 0 ? 0 : 1);
         }
         Usage usage(path.toStdString());
         const DateRange month(DateRange::Kind::Month, today());

@@ -30,7 +30,7 @@ struct Rig {
     FakePresenceSource lock;
     ClockGapSource gap{[this] { return suspended; }, clock.steadyFunction()};
     AppTracker tracker{workspace, store, clock.wallFunction(), clock.steadyFunction(), &monitor};
-    SessionRescue rescue{tracker, dir.filePath("data.db")};
+    SessionRescue rescue{tracker, store};
     const TimePoint wall0 = clock.wall();
 
     Rig()
@@ -92,6 +92,7 @@ struct Rig {
     // "start+duration" per stored row, in seconds from the first wall time.
     QStringList rows()
     {
+        store.flush(); // the store writes behind
         SQLite::Database db(dir.filePath("data.db").toStdString(), SQLite::OPEN_READONLY);
         SQLite::Statement q(db, "SELECT * FROM app_sessions ORDER BY id");
         QStringList out;
