@@ -94,6 +94,7 @@ void SessionRescue::rescueNow()
         g_session.open = false; // never twice
         store(g_session);
     }
+    // Whatever is queued is written, with the same bound as an orderly stop.
     if (g_store)
-        g_store->flush(std::chrono::seconds(3));
+        g_store->drain();
 }

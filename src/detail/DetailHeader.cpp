@@ -63,10 +63,21 @@ void DetailHeader::setNotice(const QString& text)
 
 void DetailHeader::setTracking(bool tracking)
 {
+    m_tracking = tracking;
     m_dot->setTracking(tracking);
     const bool chinese = L10n::isChinese();
-    if (tracking)
+    if (!m_savingProblem.isEmpty())
+        m_status->setText(
+            (chinese ? QStringLiteral("未在保存：") : QStringLiteral("Not saving: ")) +
+            m_savingProblem);
+    else if (tracking)
         m_status->setText(chinese ? QStringLiteral("追踪中") : QStringLiteral("Tracking"));
     else
         m_status->setText(chinese ? QStringLiteral("已暂停") : QStringLiteral("Paused"));
+}
+
+void DetailHeader::setSavingProblem(const QString& problem)
+{
+    m_savingProblem = problem;
+    setTracking(m_tracking);
 }

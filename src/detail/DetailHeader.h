@@ -17,6 +17,9 @@ public:
 
     // Sets the light and the status text, in the language of the moment.
     void setTracking(bool tracking);
+    // While sessions cannot be written, the status line says so instead
+    // ("Not saving: <problem>"); an empty problem gives it back.
+    void setSavingProblem(const QString& problem);
 
     // Empty hides the notice.
     void setNotice(const QString& text);
@@ -29,4 +32,6 @@ private:
     TextLine* m_status;
     CloseButton* m_close;
     QLabel* m_notice;
+    bool m_tracking = false;
+    QString m_savingProblem;
 };

@@ -81,6 +81,9 @@ OrbDetailView::OrbDetailView(AppTracker& tracker, DataStore& store, Workspace& w
     connect(&m_workspace, &Workspace::limitationChanged, this, &OrbDetailView::refreshNotice);
 
     m_header->setTracking(false);
+    m_header->setSavingProblem(m_store.savingProblem());
+    connect(&m_store, &DataStore::savingProblemChanged, this,
+            [this] { m_header->setSavingProblem(m_store.savingProblem()); });
     refreshLive();
     refreshNotice();
 }

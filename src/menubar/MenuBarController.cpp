@@ -103,6 +103,7 @@ void MenuBarController::setup()
     startAutoRefresh();
     connect(&m_tracker, &AppTracker::trackingChanged, this, &MenuBarController::buildMenu);
     connect(&m_workspace, &Workspace::limitationChanged, this, &MenuBarController::buildMenu);
+    connect(&m_store, &DataStore::savingProblemChanged, this, &MenuBarController::buildMenu);
 }
 
 void MenuBarController::configureButton()
@@ -148,6 +149,13 @@ void MenuBarController::buildMenu()
     menu->addAction(
         titleItem(tr2("今日", "Today") + QStringLiteral("  ") + TimeFormatter::compact(total), true,
                   QStringLiteral("menuHeader"), menu));
+    // Sessions that cannot be written are said where the user looks.
+    if (const QString problem = m_store.savingProblem(); !problem.isEmpty()) {
+        QAction* warning = titleItem(tr2("未在保存：", "Not saving: ") + problem, false,
+                                     QStringLiteral("menuStatus"), menu);
+        warning->setObjectName(QStringLiteral("savingProblem"));
+        menu->addAction(warning);
+    }
     for (const QString& line : statusLines())
         menu->addAction(titleItem(line, false, QStringLiteral("menuStatus"), menu));
     menu->addSeparator();

@@ -79,12 +79,8 @@ QList<AppUsageSummary> DataStore::todayUsage() const
 {
     const TimePoint start = StoredTime::startOfDay(m_clock());
     const std::vector<PendingSession> pending = m_queue.snapshot();
-    if (std::optional<QList<AppUsageSummary>> usage = m_reader->read(start, pending)) {
-        m_lastGood = *usage;
+    if (std::optional<QList<AppUsageSummary>> usage = m_reader->read(start, pending))
         return *usage;
-    }
-    if (m_lastGood)
-        return *m_lastGood;
     // Never read yet (the file is still being created, or cannot be): what
     // is queued is all there is to show.
     return TodayReader::queuedOnly(start, pending);
@@ -107,6 +103,15 @@ bool DataStore::flush(std::chrono::milliseconds timeout)
     while (!m_writer->hasTriedOpening() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     return m_writer->hasTriedOpening() && m_queue.waitUntilEmpty(deadline);
+}
+
+std::size_t DataStore::drain(std::chrono::milliseconds timeout)
+{
+    if (m_closed || flush(timeout))
+        return m_queue.size();
+    const std::size_t left = m_queue.size();
+    qCWarning(chronvelStore, "%zu sessions could not be stored and are lost", left);
+    return left;
 }
 
 std::size_t DataStore::close(std::chrono::milliseconds timeout)

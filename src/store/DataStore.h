@@ -60,6 +60,10 @@ public:
     // Waits until the writer has tried the file once and the queue is empty;
     // false when the timeout passed first.
     bool flush(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Waits at most the timeout for the queue to be written, leaving the
+    // writer running (the exit hook: the process ends with it); what is left
+    // is counted on standard error. Returns that count.
+    std::size_t drain(std::chrono::milliseconds timeout = std::chrono::seconds(3));
     // Writes what is queued for at most the timeout, then stops the writer;
     // what could not be written is counted on standard error. Returns that
     // count. Later saves stay queued and are lost with the process.
@@ -81,7 +85,6 @@ private:
     WriteQueue m_queue;
     std::unique_ptr<SessionWriter> m_writer;
     std::unique_ptr<TodayReader> m_reader;
-    mutable std::optional<QList<AppUsageSummary>> m_lastGood;
     mutable std::mutex m_problemMutex;
     QString m_problem;
     std::size_t m_dropped = 0;

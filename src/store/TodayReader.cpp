@@ -7,7 +7,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <algorithm>
-#include <map>
+#include <limits>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -75,9 +75,9 @@ bool TodayReader::open()
 
 namespace {
 
-using Queued = std::map<std::int64_t, const PendingSession*>;
-
 // The newest save of each queued session that counts today.
+using Queued = TodayReader::Queued;
+
 Queued queuedToday(TimePoint startOfToday, const std::vector<PendingSession>& pending)
 {
     Queued queued;
@@ -90,7 +90,7 @@ Queued queuedToday(TimePoint startOfToday, const std::vector<PendingSession>& pe
 
 // Counts the queued sessions, in place of the rows they will replace.
 QList<AppUsageSummary> withQueued(QList<AppUsageSummary> usage, const Queued& queued,
-                                  const QHash<std::int64_t, std::pair<QString, double>>& written)
+                                  const TodayReader::Written& written)
 {
     if (queued.empty())
         return usage;
@@ -117,6 +117,13 @@ QList<AppUsageSummary> withQueued(QList<AppUsageSummary> usage, const Queued& qu
 
 } // namespace
 
+std::optional<QList<AppUsageSummary>> TodayReader::lastGood(const Queued& queued) const
+{
+    if (!m_lastBase)
+        return std::nullopt;
+    return withQueued(*m_lastBase, queued, m_lastWritten);
+}
+
 QList<AppUsageSummary> TodayReader::queuedOnly(TimePoint startOfToday,
                                                const std::vector<PendingSession>& pending)
 {
@@ -127,14 +134,17 @@ std::optional<QList<AppUsageSummary>> TodayReader::read(TimePoint startOfToday,
                                                         const std::vector<PendingSession>& pending)
 {
     const Queued queued = queuedToday(startOfToday, pending);
-    std::int64_t firstId = 0;
+    std::int64_t firstId = std::numeric_limits<std::int64_t>::max();
     for (const auto& [key, session] : queued) {
-        if (key > 0 && (firstId == 0 || key < firstId))
-            firstId = key;
+        if (key > 0)
+            firstId = std::min(firstId, key);
     }
 
     QList<QVariantMap> rows;
-    QHash<std::int64_t, std::pair<QString, double>> written; // queued ids already in the file
+    // Today's newest rows (from the oldest queued id, or else the newest
+    // row: the open session's checkpoint), so that a queued save replaces
+    // its row's time instead of adding to it, now and after a failed read.
+    Written written;
     const std::string start = StoredTime::format(startOfToday).toStdString();
     // A connection opened before the schema changed (an index dropped) fails
     // once; a fresh one checks the index again and answers.
@@ -142,25 +152,24 @@ std::optional<QList<AppUsageSummary>> TodayReader::read(TimePoint startOfToday,
         const bool reused = m_db != nullptr;
         try {
             if (!open())
-                return std::nullopt;
+                return lastGood(queued);
             rows.clear();
             written.clear();
             SqlAccess::read(*m_db, [&] {
                 SQLite::Statement query(*m_db, m_hasIndex ? hintedQuery : plainQuery);
                 query.bind(1, start);
                 rows = SqlAccess::fetchAll(query);
-                if (firstId == 0)
-                    return;
-                SQLite::Statement ids(*m_db, "SELECT id, bundleID, duration FROM app_sessions "
-                                             "WHERE id >= ? AND startTime >= ?");
+                SQLite::Statement ids(*m_db,
+                                      "SELECT id, bundleID, duration FROM app_sessions WHERE id >= "
+                                      "min(?, (SELECT max(id) FROM app_sessions)) "
+                                      "AND startTime >= ?");
                 ids.bind(1, static_cast<int64_t>(firstId));
                 ids.bind(2, start);
                 while (ids.executeStep()) {
                     const std::int64_t id = ids.getColumn(0).getInt64();
-                    if (queued.count(id))
-                        written.insert(id, {StoredText::cleanName(
-                                                QString::fromUtf8(ids.getColumn(1).getText())),
-                                            ids.getColumn(2).getDouble()});
+                    written.insert(
+                        id, {StoredText::cleanName(QString::fromUtf8(ids.getColumn(1).getText())),
+                             ids.getColumn(2).getDouble()});
                 }
             });
             break;
@@ -169,12 +178,14 @@ std::optional<QList<AppUsageSummary>> TodayReader::read(TimePoint startOfToday,
             m_db.reset();
             const int code = error.getErrorCode();
             if (!reused || attempt > 0 || code == SQLITE_BUSY || code == SQLITE_LOCKED)
-                return std::nullopt;
+                return lastGood(queued);
         }
     }
 
     QList<AppUsageSummary> usage;
     for (const QVariantMap& row : rows)
         usage.append(summaryOf(row));
+    m_lastBase = usage;
+    m_lastWritten = written;
     return withQueued(std::move(usage), queued, written);
 }

@@ -3,7 +3,9 @@
 #include "store/AppUsageSummary.h"
 #include "store/PendingSession.h"
 
+#include <QHash>
 #include <QList>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +26,11 @@ public:
     TodayReader(const TodayReader&) = delete;
     TodayReader& operator=(const TodayReader&) = delete;
 
-    // Longest first; nothing when the file cannot be read right now.
+    using Queued = std::map<std::int64_t, const PendingSession*>;
+    using Written = QHash<std::int64_t, std::pair<QString, double>>; // id: bundle, duration
+
+    // Longest first. When the file cannot be read right now, the last list
+    // read with what is queued now; nothing when it was never read.
     std::optional<QList<AppUsageSummary>> read(TimePoint startOfToday,
                                                const std::vector<PendingSession>& pending);
 
@@ -39,10 +45,13 @@ public:
 
 private:
     bool open();
+    std::optional<QList<AppUsageSummary>> lastGood(const Queued& queued) const;
 
     std::string m_path;
     std::unique_ptr<SQLite::Database> m_db;
     bool m_hasIndex = false;
+    std::optional<QList<AppUsageSummary>> m_lastBase; // the file's totals at the last good read
+    Written m_lastWritten;
     unsigned long m_device = 0;
     unsigned long m_inode = 0;
 };

@@ -51,6 +51,7 @@ public:
     // itself when the user is back.
     bool isAway() const { return m_isAway; }
 
+    // The session now open, if any; not yet stored.
     // Stores the open session as it stands, so that a crash or a power cut
     // loses at most checkpointSeconds of it: a row once it is one second
     // long, then an update of that row every checkpointSeconds. The finished
@@ -58,7 +59,6 @@ public:
     void checkpointSession();
     static constexpr double checkpointSeconds = 60;
 
-    // The session now open, if any; its id is set once a checkpoint stored it.
     const std::optional<AppSession>& currentSession() const { return m_currentSession; }
     // Its start on the steady clock.
     std::optional<SteadyPoint> sessionStartSteady() const { return m_sessionStartSteady; }
@@ -109,10 +109,10 @@ private:
 
     std::optional<AppSession> m_currentSession;
     std::optional<SteadyPoint> m_sessionStartSteady;
+    double m_checkpointedSeconds = 0; // length at the last checkpoint
     std::optional<SteadyPoint> m_lastBoundary;
     std::optional<SteadyPoint> m_emptySince;
     QTimer m_tickTimer; // running while tracking is on
     QTimer m_emptyGrace;
     QList<QMetaObject::Connection> m_workspaceConnections;
-    double m_checkpointedSeconds = 0; // length at the last checkpoint
 };

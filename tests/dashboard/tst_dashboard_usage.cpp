@@ -143,7 +143,9 @@ private slots:
                 store.saveSession(s);
                 stored += s.id ? 1 : 0;
             }
-            _exit(stored == count && store.flush() ? 0 : 1);
+            // Written behind: the queue is drained before the process ends.
+            const std::size_t left = store.close(std::chrono::seconds(30));
+            _exit(stored == count && left == 0 ? 0 : 1);
         }
         Usage usage(path.toStdString());
         const DateRange month(DateRange::Kind::Month, today());

@@ -143,6 +143,28 @@ private slots:
         QCOMPARE(text("currentAppName"), QStringLiteral("Editor"));
     }
 
+    // The status line says when sessions cannot be written, and gives the
+    // place back once they can.
+    void notSavingShowsInTheStatusLine()
+    {
+        setLanguage("en_US.UTF-8");
+        f->workspace.frontmost = FakeWorkspace::app("org.example.editor", "Editor");
+        f->tracker.startTracking();
+        view->show();
+        QVERIFY(f->store.flush());
+        QCOMPARE(text("statusLabel"), QStringLiteral("Tracking"));
+
+        QVERIFY(QFile::remove(f->path()));
+        QVERIFY(QDir().mkpath(f->path())); // a directory where the file should be
+        f->saveToday("org.example.term", "Terminal", 30);
+        QTRY_VERIFY(text("statusLabel").startsWith(QStringLiteral("Not saving: ")));
+
+        QVERIFY(QDir().rmdir(f->path()));
+        QTRY_COMPARE_WITH_TIMEOUT(text("statusLabel"), QStringLiteral("Tracking"), 10000);
+        QVERIFY(f->store.flush());
+        QCOMPARE(f->store.pendingCount(), std::size_t(0));
+    }
+
     void background_data()
     {
         QTest::addColumn<QColor>("window");

@@ -145,6 +145,7 @@ void GnomeShellSessionTest::switchesBetweenTwoApplicationsStoreThreeSessions()
     QTRY_COMPARE(tracker.currentBundleID(), QStringLiteral("foot"));
     QTest::qWait(1300);
     tracker.stopTracking();
+    QVERIFY(store.flush()); // the store writes behind
 
     QCOMPARE(activations.size(), 2);
     const auto first = activations.at(0).at(0).value<RunningApplication>();

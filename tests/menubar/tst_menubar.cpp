@@ -347,6 +347,27 @@ private slots:
         QCOMPARE(quit.count(), 1);
     }
 
+    void aStoreThatCannotWriteSaysSoUnderTheHeader()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath("data.db"))); // a directory where the file should be
+        FakeWorkspace workspace;
+        DataStore store(dir.filePath("data.db"));
+        AppTracker tracker(workspace, store);
+        MenuBarController controller(tracker, store, workspace);
+        controller.setup();
+        const auto* warning = controller.menu()->findChild<QAction*>("savingProblem");
+        QVERIFY(warning);
+        QVERIFY2(warning->text().startsWith("Not saving: "), qPrintable(warning->text()));
+        QVERIFY(warning->text().contains(store.savingProblem()));
+        QVERIFY(!warning->isEnabled());
+        QCOMPARE(controller.menu()->actions().indexOf(warning), 1); // right under the header
+
+        Rig healthy;
+        healthy.controller.setup();
+        QVERIFY(!healthy.controller.menu()->findChild<QAction*>("savingProblem"));
+    }
+
     void trayIconExistsWithoutATrayHost()
     {
         Rig rig;

@@ -65,6 +65,7 @@ void X11SessionTest::switchesBetweenTwoProgramsStoreThreeSessions()
     QVERIFY(XClients::activate(term.id));
     QTest::qWait(700);
     tracker.stopTracking();
+    QVERIFY(store.flush()); // the store writes behind
 
     const std::optional<QString> rows = XClients::run(
         QStringLiteral("sqlite3"),

@@ -148,13 +148,23 @@ private slots:
         QCOMPARE(store.todayUsage().size(), 1);
         OtherProgram other(path);
         QVERIFY(other.holdExclusive());
+        // Queued meanwhile: a new session, and a longer save of the stored
+        // one (as a checkpoint makes), which replaces its time.
+        AppSession b = session("b", utc(2024, 5, 1, 10), 12);
+        store.saveSession(b);
+        s.duration = 45;
+        store.saveSession(s);
         QElapsedTimer timer;
         timer.start();
         const QList<AppUsageSummary> usage = store.todayUsage();
         QVERIFY2(timer.elapsed() < 1000, "the read waits only briefly");
-        QCOMPARE(usage.size(), 1);
-        QCOMPARE(usage[0].totalDuration, 30.0);
+        QCOMPARE(usage.size(), 2);
+        QCOMPARE(usage[0].bundleID, QStringLiteral("a"));
+        QCOMPARE(usage[0].totalDuration, 45.0);
+        QCOMPARE(usage[1].totalDuration, 12.0);
         other.release();
+        QVERIFY(store.flush());
+        QCOMPARE(store.todayUsage()[0].totalDuration, 45.0);
     }
 
     void theQueueDropsTheOldestPastItsBound()

@@ -92,8 +92,8 @@ void XWaylandSessionTest::desktopsThatCannotTellTrackNothing_data()
 {
     QTest::addColumn<QStringList>("env");
     QTest::newRow("Wayland session without a compositor socket")
-        << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=",
-                       "WAYLAND_DISPLAY=/nonexistent/wayland-8"};
+        << QStringList{"XDG_SESSION_TYPE=wayland",
+                       "XDG_CURRENT_DESKTOP=", "WAYLAND_DISPLAY=/nonexistent/wayland-8"};
     QTest::newRow("unknown compositor without the protocol")
         << QStringList{"XDG_CURRENT_DESKTOP=Weston", "WAYLAND_DISPLAY=/nonexistent/wayland-9"};
 }
