@@ -47,6 +47,20 @@ QString unescape(const QString& raw)
     return out;
 }
 
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+QByteArrayView trimmed(QByteArrayView bytes)
+{
+    while (!bytes.isEmpty() && isSpace(bytes.front()))
+        bytes = bytes.sliced(1);
+    while (!bytes.isEmpty() && isSpace(bytes.back()))
+        bytes.chop(1);
+    return bytes;
+}
+
 bool isFieldCode(QChar c)
 {
     return QStringLiteral("fFuUdDnNickvm").contains(c);
@@ -54,33 +68,44 @@ bool isFieldCode(QChar c)
 
 } // namespace
 
-std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& text)
+std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& text, KeyFilter keep)
 {
+    // Works on the raw bytes and decodes only the values it keeps: an entry
+    // carries dozens of translations, and thousands of entries are read at
+    // start.
     DesktopEntry entry;
     bool inEntryGroup = false;
     bool sawEntryGroup = false;
-    for (const QByteArray& rawLine : text.split('\n')) {
-        const QString line = QString::fromUtf8(rawLine).trimmed();
-        if (line.isEmpty() || line.startsWith(u'#'))
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        const QByteArrayView line = trimmed(QByteArrayView(text).sliced(start, end - start));
+        start = end + 1;
+        if (line.isEmpty() || line.front() == '#')
             continue;
-        if (line.startsWith(u'[')) {
-            inEntryGroup = line == QLatin1String("[Desktop Entry]");
+        if (line.front() == '[') {
+            inEntryGroup = line == QByteArrayView("[Desktop Entry]");
             sawEntryGroup = sawEntryGroup || inEntryGroup;
             continue;
         }
-        const qsizetype eq = line.indexOf(u'=');
+        const qsizetype eq = line.indexOf('=');
         if (!inEntryGroup || eq <= 0)
             continue;
-        const QString key = line.left(eq).trimmed();
+        const QByteArrayView rawKey = trimmed(line.first(eq));
+        if (keep && !keep(rawKey))
+            continue;
+        const QString key = QString::fromUtf8(rawKey);
         if (!entry.m_values.contains(key))
-            entry.m_values.insert(key, unescape(line.mid(eq + 1).trimmed()));
+            entry.m_values.insert(key, unescape(QString::fromUtf8(line.sliced(eq + 1)).trimmed()));
     }
     if (!sawEntryGroup)
         return std::nullopt;
     return entry;
 }
 
-std::optional<DesktopEntry> DesktopEntry::load(const QString& path)
+std::optional<DesktopEntry> DesktopEntry::load(const QString& path, KeyFilter keep)
 {
     // Non-blocking, so that a FIFO does not hang the open; then only a
     // regular file is read, and only its first maxFileSize bytes (a link to
@@ -107,7 +132,7 @@ std::optional<DesktopEntry> DesktopEntry::load(const QString& path)
     // A cut file ends on its last whole line.
     if (text.size() == maxFileSize)
         text.truncate(text.lastIndexOf('\n') + 1);
-    return parse(text);
+    return parse(text, keep);
 }
 
 bool DesktopEntry::flag(const QString& key) const

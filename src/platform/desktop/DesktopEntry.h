@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -10,10 +11,14 @@
 // value. Localized keys are stored under their full name ("Name[zh_CN]").
 class DesktopEntry final {
 public:
-    // Nothing when the text has no [Desktop Entry] group.
-    static std::optional<DesktopEntry> parse(const QByteArray& text);
+    // Which keys to keep; a null filter keeps every key.
+    using KeyFilter = bool (*)(QByteArrayView key);
+
+    // Nothing when the text has no [Desktop Entry] group. Lines whose key the
+    // filter refuses are skipped before they are decoded.
+    static std::optional<DesktopEntry> parse(const QByteArray& text, KeyFilter keep = nullptr);
     // Reads a regular file only, and at most maxFileSize bytes of it.
-    static std::optional<DesktopEntry> load(const QString& path);
+    static std::optional<DesktopEntry> load(const QString& path, KeyFilter keep = nullptr);
     static constexpr qsizetype maxFileSize = 64 * 1024;
 
     bool contains(const QString& key) const { return m_values.contains(key); }
