@@ -3,6 +3,7 @@
 #include "support/L10n.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -96,12 +97,20 @@ std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& text, KeyFilte
         const QByteArrayView rawKey = trimmed(line.first(eq));
         if (keep && !keep(rawKey))
             continue;
-        const QString key = QString::fromUtf8(rawKey);
-        if (!entry.m_values.contains(key))
-            entry.m_values.insert(key, unescape(QString::fromUtf8(line.sliced(eq + 1)).trimmed()));
+        entry.m_values.append({QString::fromUtf8(rawKey),
+                               unescape(QString::fromUtf8(line.sliced(eq + 1)).trimmed())});
     }
     if (!sawEntryGroup)
         return std::nullopt;
+    // A key given twice keeps its first value: the stable sort keeps their
+    // order, and unique keeps the first of each run.
+    auto& values = entry.m_values;
+    const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::stable_sort(values.begin(), values.end(), byKey);
+    values.erase(std::unique(values.begin(), values.end(),
+                             [](const auto& a, const auto& b) { return a.first == b.first; }),
+                 values.end());
+    values.squeeze();
     return entry;
 }
 
@@ -135,9 +144,17 @@ std::optional<DesktopEntry> DesktopEntry::load(const QString& path, KeyFilter ke
     return parse(text, keep);
 }
 
+const QString* DesktopEntry::find(const QString& key) const
+{
+    const auto it =
+        std::lower_bound(m_values.cbegin(), m_values.cend(), key,
+                         [](const auto& pair, const QString& k) { return pair.first < k; });
+    return it != m_values.cend() && it->first == key ? &it->second : nullptr;
+}
+
 bool DesktopEntry::flag(const QString& key) const
 {
-    return m_values.value(key) == QLatin1String("true");
+    return value(key) == QLatin1String("true");
 }
 
 std::optional<QString> DesktopEntry::localized(const QString& key, const QString& locale) const
@@ -168,17 +185,16 @@ std::optional<QString> DesktopEntry::localized(const QString& key, const QString
         candidates << lang;
     }
     for (const QString& candidate : candidates) {
-        const auto it = m_values.constFind(key + u'[' + candidate + u']');
-        if (it != m_values.constEnd())
-            return *it;
+        if (const QString* found = find(key + u'[' + candidate + u']'))
+            return *found;
     }
-    const auto it = m_values.constFind(key);
-    return it == m_values.constEnd() ? std::nullopt : std::optional<QString>(*it);
+    const QString* found = find(key);
+    return found ? std::optional<QString>(*found) : std::nullopt;
 }
 
 QStringList DesktopEntry::execArguments() const
 {
-    const QString exec = m_values.value(QStringLiteral("Exec"));
+    const QString exec = value(QStringLiteral("Exec"));
     QStringList args;
     QString current;
     bool inArgument = false;
