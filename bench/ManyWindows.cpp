@@ -1,10 +1,12 @@
-// Opens many small X clients at once for the memory measurement in
-// bench/lifecycle-measure.sh: N processes, each with its own connection and
-// one 64 x 64 top-level window of its own WM_CLASS ("many-<i>", "Many<i>")
-// carrying a 16, 32 and 48 px _NET_WM_ICON, as an ordinary application's
-// window does. Prints "ready" once every window is mapped, then stays until
-// it is sent SIGTERM, which it passes on to its children.
-//   many-windows <count>
+// Opens many small X windows at once for the memory measurement in
+// bench/lifecycle-measure.sh: <count> 64 x 64 top-level windows, each of its
+// own WM_CLASS ("many-<i>", "Many<i>") carrying a 16, 32 and 48 px
+// _NET_WM_ICON as an ordinary application's window does, made by
+// count / per-client processes with a connection each (Xvfb takes at most
+// 256 clients). Prints "ready <windows>" once every window is mapped, then
+// stays until it is sent SIGTERM, which it passes on to its children.
+//   many-windows <count> [per-client, default 1]
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -29,12 +31,8 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name)
     return a;
 }
 
-// One client: its window, mapped, then wait for the server to go or a signal.
-int client(int index, int readyFd)
+void makeWindow(xcb_connection_t* c, int index)
 {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c))
-        return 1;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t w = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, int16_t(index % 40 * 30),
@@ -57,8 +55,18 @@ int client(int index, int readyFd)
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32,
                         1, &pid);
     xcb_map_window(c, w);
+}
+
+// One client: its windows, mapped, then wait for the server to go or a signal.
+int client(int first, int count, int readyFd)
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c))
+        return 1;
+    for (int i = 0; i < count; ++i)
+        makeWindow(c, first + i);
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // mapped
-    const char ok = 1;
+    const char ok = char(count);
     if (write(readyFd, &ok, 1) != 1)
         return 1;
     close(readyFd);
@@ -78,18 +86,19 @@ void stop(int)
 int main(int argc, char** argv)
 {
     const int count = argc > 1 ? std::atoi(argv[1]) : 0;
-    if (count <= 0) {
-        std::fprintf(stderr, "usage: %s <count>\n", argv[0]);
+    const int perClient = argc > 2 ? std::atoi(argv[2]) : 1;
+    if (count <= 0 || perClient <= 0 || perClient > 100) {
+        std::fprintf(stderr, "usage: %s <count> [per-client, at most 100]\n", argv[0]);
         return 2;
     }
     int ready[2];
     if (pipe(ready) != 0)
         return 1;
-    for (int i = 0; i < count; ++i) {
+    for (int first = 0; first < count; first += perClient) {
         const pid_t pid = fork();
         if (pid == 0) {
             close(ready[0]);
-            _exit(client(i, ready[1]));
+            _exit(client(first, std::min(perClient, count - first), ready[1]));
         }
         if (pid > 0)
             children.push_back(pid);
@@ -100,7 +109,7 @@ int main(int argc, char** argv)
     char byte;
     int mapped = 0;
     while (mapped < count && read(ready[0], &byte, 1) == 1)
-        ++mapped;
+        mapped += byte;
     std::printf("ready %d\n", mapped);
     std::fflush(stdout);
     while (wait(nullptr) > 0 || errno == EINTR) {

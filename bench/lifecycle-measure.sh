@@ -2,8 +2,9 @@
 # Start-up time and memory of the whole program on a real X server.
 #   scripts/x11-fixture.sh -- bench/lifecycle-measure.sh <build dir> [switches]
 # ENTRIES=N installs N made-up desktop entries for our program to index.
-# WINDOWS=N opens N small X clients (build/bench/many-windows, each its own
-#   process, class and 48 px icon) before the memory part.
+# WINDOWS=N opens N small X windows before the memory part
+#   (build/bench/many-windows: each its own class and 48 px icon, 4 to a
+#   process and X connection, as Xvfb takes at most 256 clients).
 # ACTIVE=1 keeps an xterm active during the starts, so that each start names
 #   the frontmost application at once (and waits for the desktop entries).
 # BEFORE=<binary> interleaves a third program, an earlier build of ours, in
@@ -104,11 +105,11 @@ if ((windows > 0)); then
     [ -x "$many" ] || { echo "build $many first" >&2; exit 1; }
     fifo=$(mktemp -u)
     mkfifo "$fifo"
-    "$many" "$windows" >"$fifo" &
+    "$many" "$windows" 4 >"$fifo" &
     x11_track_pid $!
     read -r _ opened <"$fifo"
     rm -f "$fifo"
-    echo "small X clients open: $opened"
+    echo "small X windows open: $opened ($(((windows + 3) / 4)) processes)"
     x11_activate "$B"
 fi
 # Resident set, its anonymous part, and proportional set (shared library

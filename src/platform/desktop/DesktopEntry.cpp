@@ -62,6 +62,22 @@ QByteArrayView trimmed(QByteArrayView bytes)
     return bytes;
 }
 
+// The keys and values nearly every entry repeats, as strings that need no
+// allocation; thousands of entries are kept at once.
+QString shared(QByteArrayView text)
+{
+    static const QString common[] = {
+        QStringLiteral("Type"),   QStringLiteral("Name"),           QStringLiteral("Exec"),
+        QStringLiteral("Icon"),   QStringLiteral("Terminal"),       QStringLiteral("NoDisplay"),
+        QStringLiteral("Hidden"), QStringLiteral("StartupWMClass"), QStringLiteral("Application"),
+        QStringLiteral("true"),   QStringLiteral("false")};
+    for (const QString& known : common) {
+        if (known.size() == text.size() && QLatin1StringView(text.data(), text.size()) == known)
+            return known;
+    }
+    return QString::fromUtf8(text);
+}
+
 bool isFieldCode(QChar c)
 {
     return QStringLiteral("fFuUdDnNickvm").contains(c);
@@ -97,8 +113,10 @@ std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& text, KeyFilte
         const QByteArrayView rawKey = trimmed(line.first(eq));
         if (keep && !keep(rawKey))
             continue;
-        entry.m_values.append({QString::fromUtf8(rawKey),
-                               unescape(QString::fromUtf8(line.sliced(eq + 1)).trimmed())});
+        const QByteArrayView rawValue = trimmed(line.sliced(eq + 1));
+        entry.m_values.append({shared(rawKey), rawValue.contains('\\')
+                                                   ? unescape(QString::fromUtf8(rawValue).trimmed())
+                                                   : shared(rawValue).trimmed()});
     }
     if (!sawEntryGroup)
         return std::nullopt;
