@@ -109,7 +109,14 @@ if ((windows > 0)); then
     x11_track_pid $!
     read -r _ opened <"$fifo"
     rm -f "$fifo"
-    echo "small X windows open: $opened ($(((windows + 3) / 4)) processes)"
+    # The window manager takes a while to manage that many; until it has
+    # listed them all, the X server is busy for everyone.
+    for ((i = 0; i < 120; i++)); do
+        listed=$(xprop -root _NET_CLIENT_LIST 2>/dev/null | tr ',' '\n' | grep -c 0x)
+        ((listed >= windows)) && break
+        sleep 0.5
+    done
+    echo "small X windows open: $opened ($(((windows + 3) / 4)) processes), listed by the window manager: $listed"
     x11_activate "$B"
 fi
 # Resident set, its anonymous part, and proportional set (shared library
@@ -140,10 +147,21 @@ orb_centre() {
 # Start, 100 openings of the panel, then many activations: an hour of use
 # compressed into about a minute.
 memory_run() {
-    local program=$1 label=$2 pid centre cx cy i
+    local program=$1 label=$2 pid centre cx cy i fifo waiter_pid
+    fifo=$(mktemp -u)
+    mkfifo "$fifo"
+    "$waiter" Chronvel 60 60000 >"$fifo" &
+    waiter_pid=$!
+    exec 4<"$fifo"
+    read -r _ <&4
     XDG_DATA_HOME=$data "$program" >/dev/null 2>&1 &
     pid=$!
     x11_track_pid $pid
+    # The orb on screen, then two seconds to settle.
+    read -r _ <&4 || echo "no orb on screen within 60 s for $label" >&2
+    wait "$waiter_pid"
+    exec 4<&-
+    rm -f "$fifo"
     sleep 2
     echo "resident memory, $label after start: $(rss $pid) kB"
     if ! centre=$(orb_centre); then
