@@ -28,8 +28,7 @@ X11WindowServices::X11WindowServices(X11Connection& connection) : m_hints(connec
 
 X11WindowServices::X11WindowServices(const QByteArray& displayName)
     : m_ownConnection(std::make_unique<X11Connection>(displayName)), m_hints(*m_ownConnection)
-{
-}
+{}
 
 X11WindowServices::~X11WindowServices() = default;
 
