@@ -28,7 +28,7 @@ sleep 6
 eval "$(xdotool getdisplaygeometry --shell)"
 xdotool mousemove $((WIDTH - 12)) 12 click 1
 sleep 1
-import -window root -crop 420x360+$((WIDTH - 420))+0 "$out"
+import -window root -crop 420x360+$((WIDTH - 420))+0 +repage "$out"
 echo "saved $out"
 kill -TERM $pid
 wait $pid 2>/dev/null
