@@ -32,14 +32,15 @@ public:
     qsizetype size() const { return m_icons.size(); }
     qsizetype readCount() const { return m_read.size(); }
 
+private:
     // What the icons reach back to; it goes with the cache, and an icon that
     // outlives it keeps what it read or stays null.
     struct Source {
         X11WindowIconCache* cache;
     };
+    // The icons' engine: reads the window's icon on first use and keeps it.
+    class Engine;
 
-private:
-    friend class X11WindowIconEngine;
     QIcon read(xcb_window_t window);
 
     X11WindowReader& m_reader;
