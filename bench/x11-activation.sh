@@ -46,22 +46,57 @@ pids+=($probe)
 "$build/bench/chronvel_bench_x11_probe" --toolkit-only >/dev/null 2>&1 &
 toolkit=$!
 pids+=($toolkit)
+# The whole program gets data and settings of its own (the user's settings,
+# such as a short idle time, would change what it does), and the measurement
+# starts once its orb is on screen, seen through X events, not after a guess.
 program_data=$(mktemp -d)
-QT_QPA_PLATFORM=xcb XDG_DATA_HOME=$program_data "$build/src/app/chronvel" >/dev/null 2>&1 &
+fifo=$work/viewable
+mkfifo "$fifo"
+"$build/bench/wait-viewable" Chronvel 60 20000 >"$fifo" &
+waiter=$!
+exec 3<"$fifo"
+read -r _ <&3 # "ready": it listens now
+QT_QPA_PLATFORM=xcb XDG_DATA_HOME=$program_data XDG_CONFIG_HOME=$program_data/config \
+    "$build/src/app/chronvel" >/dev/null 2>&1 &
 program=$!
 pids+=($program)
+if ! { read -r _ <&3 && wait "$waiter"; }; then
+    echo "the program's orb was not viewable within 20 s" >&2
+    exit 1
+fi
+exec 3<&-
 # The X server of this display (read only; the fixture owns it).
-xserver=$(pgrep -f "^Xvfb $DISPLAY( |\$)" | head -1)
-[ -n "$xserver" ] || xserver=$$
+xserver=$(pgrep -f "^Xvfb $DISPLAY( |\$)" | head -1 || true)
+# Work the programs do just after start (the applications index, the first
+# session's row) stays out of the measured spans.
 sleep 2
 
-# CPU time (ns) and voluntary context switches (wake-ups) of all threads.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{s += $1} END {print s}'; }
-wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ {s += $2} END {print s}'; }
-sample() {
-    echo "$(cpu_ns "$baseline") $(wakeups "$baseline") $(cpu_ns "$probe") $(wakeups "$probe")" \
-        "$(cpu_ns "$toolkit") $(wakeups "$toolkit")" \
-        "$(cpu_ns "$program") $(wakeups "$program") $(cpu_ns "$xserver")"
+# CPU time (ns) and voluntary context switches (wake-ups) of each thread, one
+# "tid ns wake-ups" line per thread. Kept per thread, because a thread that
+# ends takes its figures with it: a sum over the threads alive at each end of
+# a span would lose its time, or go backwards.
+threads() {
+    awk 'FNR == 1 { split(FILENAME, part, "/"); tid = part[5] }
+         FILENAME ~ /schedstat$/ { ns[tid] = $1 }
+         /^voluntary_ctxt_switches/ { w[tid] = $2 }
+         END { for (t in ns) print t, ns[t], w[t] + 0 }' \
+        /proc/"$1"/task/*/schedstat /proc/"$1"/task/*/status 2>/dev/null
+}
+names=(baseline probe toolkit program xserver)
+declare -A pid_of=([baseline]=$baseline [probe]=$probe [toolkit]=$toolkit [program]=$program
+    [xserver]=$xserver)
+sample() { # label
+    for name in "${names[@]}"; do
+        if [ -n "${pid_of[$name]}" ]; then threads "${pid_of[$name]}"; fi >"$work/$1.$name"
+    done
+}
+# "CPU ns, wake-ups, threads gone" of one process between two samples; a
+# thread started in between counts from zero.
+delta() { # name from to
+    awk 'FNR == NR { ns[$1] = $2; w[$1] = $3; next }
+         { dn += $2 - ns[$1]; dw += $3 - w[$1]; seen[$1] = 1 }
+         END { for (t in ns) if (!(t in seen)) gone++; printf "%d %d %d\n", dn, dw, gone }' \
+        "$work/$2.$1" "$work/$3.$1"
 }
 # Installing a package rewrites /usr/share/applications; the workspace then
 # reads its entries again, which shows in the idle figures.
@@ -70,7 +105,7 @@ app_dirs_stamp() {
     tr ':' '\n' <<<"$dirs" | while read -r d; do stat -c %Y "$d/applications" 2>/dev/null; done
 }
 
-before_switching=$(sample)
+sample before_switching
 start=$(date +%s%N)
 for ((i = 0; i < switches; i++)); do
     xdotool windowactivate --sync "${windows[$((i % 3))]}" 2>/dev/null
@@ -79,11 +114,15 @@ for ((i = 0; i < switches; i++)); do
     now=$(date +%s%N)
     ((next > now)) && sleep "$(awk -v ns=$((next - now)) 'BEGIN {printf "%.3f", ns / 1e9}')"
 done
-after_switching=$(sample)
+sample after_switching
 stamp_before=$(app_dirs_stamp)
 sleep "$idle_seconds"
-after_idle=$(sample)
+sample after_idle
 stamp_after=$(app_dirs_stamp)
+# What the program stored shows that it followed the switches all along.
+stored=$(sqlite3 -readonly "$program_data/Chronvel/data.db" \
+    "SELECT COUNT(*) || ' sessions of ' || COUNT(DISTINCT bundleID) || ' applications'
+     FROM app_sessions" 2>/dev/null || echo "nothing readable")
 
 "$build/bench/chronvel_bench_x11_identity" --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true >"$work/identity.txt" 2>/dev/null || true
@@ -112,9 +151,23 @@ read -r probe_med probe_p90 <<<"$(stats 1)"
 read -r base_med base_p90 <<<"$(stats 2)"
 read -r extra_med extra_p90 <<<"$(stats 3)"
 
-read -r b0c b0w p0c p0w t0c t0w w0c w0w x0c <<<"$before_switching"
-read -r b1c b1w p1c p1w t1c t1w w1c w1w x1c <<<"$after_switching"
-read -r b2c b2w p2c p2w t2c t2w w2c w2w x2c <<<"$after_idle"
+# Differences per phase: s = switching, i = idle; c = CPU ns, w = wake-ups.
+gone=()
+for name in "${names[@]}"; do
+    read -r c w g <<<"$(delta "$name" before_switching after_switching)"
+    printf -v "${name}_sc" %d "$c"
+    printf -v "${name}_sw" %d "$w"
+    if ((g > 0)); then gone+=("$name (switching)"); fi
+    read -r c w g <<<"$(delta "$name" after_switching after_idle)"
+    printf -v "${name}_ic" %d "$c"
+    printf -v "${name}_iw" %d "$w"
+    if ((g > 0)); then gone+=("$name (idle)"); fi
+done
+b1c=$baseline_sc b1w=$baseline_sw b2c=$baseline_ic b2w=$baseline_iw
+p1c=$probe_sc p1w=$probe_sw p2c=$probe_ic p2w=$probe_iw
+t1c=$toolkit_sc t1w=$toolkit_sw t2c=$toolkit_ic t2w=$toolkit_iw
+w1c=$program_sc w1w=$program_sw w2c=$program_ic
+x1c=$xserver_sc x2c=$xserver_ic
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
 echo "X11 activation measurement on $DISPLAY (QT_QPA_PLATFORM=$QT_QPA_PLATFORM), $(date -u '+%F %T') UTC"
@@ -129,25 +182,32 @@ echo
 echo "CPU time (ms) and wake-ups (voluntary context switches); toolkit = the same Qt"
 echo "process without a workspace"
 printf "  %-26s %10s %10s %8s %10s\n" "" "workspace" "baseline" "ratio" "toolkit"
-printf "  %-26s %10.1f %10.1f %8s %10.1f\n" "switching ${switches} s, CPU" "$(((p1c - p0c) / 1000))e-3" \
-    "$(((b1c - b0c) / 1000))e-3" "$(ratio $((p1c - p0c)) $((b1c - b0c)))" "$(((t1c - t0c) / 1000))e-3"
-printf "  %-26s %10d %10d %8s %10d\n" "switching, wake-ups" $((p1w - p0w)) $((b1w - b0w)) \
-    "$(ratio $((p1w - p0w)) $((b1w - b0w)))" $((t1w - t0w))
-printf "  %-26s %10.1f %10.1f %8s %10.1f\n" "idle ${idle_seconds} s, CPU" "$(((p2c - p1c) / 1000))e-3" \
-    "$(((b2c - b1c) / 1000))e-3" "$(ratio $((p2c - p1c)) $((b2c - b1c)))" "$(((t2c - t1c) / 1000))e-3"
-printf "  %-26s %10d %10d %8s %10d\n" "idle, wake-ups" $((p2w - p1w)) $((b2w - b1w)) "" $((t2w - t1w))
+printf "  %-26s %10.1f %10.1f %8s %10.1f\n" "switching ${switches} s, CPU" "$((p1c / 1000))e-3" \
+    "$((b1c / 1000))e-3" "$(ratio "$p1c" "$b1c")" "$((t1c / 1000))e-3"
+printf "  %-26s %10d %10d %8s %10d\n" "switching, wake-ups" "$p1w" "$b1w" \
+    "$(ratio "$p1w" "$b1w")" "$t1w"
+printf "  %-26s %10.1f %10.1f %8s %10.1f\n" "idle ${idle_seconds} s, CPU" "$((p2c / 1000))e-3" \
+    "$((b2c / 1000))e-3" "$(ratio "$p2c" "$b2c")" "$((t2c / 1000))e-3"
+printf "  %-26s %10d %10d %8s %10d\n" "idle, wake-ups" "$p2w" "$b2w" "" "$t2w"
 echo
 echo "the whole program (xcb, orb and tray on the display) against the same baseline, CPU ms"
 printf "  %-26s %10s %10s %8s %10s\n" "" "program" "baseline" "ratio" "X server"
-printf "  %-26s %10.1f %10.1f %8s %10.1f\n" "switching ${switches} s" "$(((w1c - w0c) / 1000))e-3" \
-    "$(((b1c - b0c) / 1000))e-3" "$(ratio $((w1c - w0c)) $((b1c - b0c)))" "$(((x1c - x0c) / 1000))e-3"
-printf "  %-26s %10.1f %10.1f %8s %10.1f\n" "idle ${idle_seconds} s" "$(((w2c - w1c) / 1000))e-3" \
-    "$(((b2c - b1c) / 1000))e-3" "$(ratio $((w2c - w1c)) $((b2c - b1c)))" "$(((x2c - x1c) / 1000))e-3"
-printf "  %-26s %10d %10d %8s\n" "switching, wake-ups" $((w1w - w0w)) $((b1w - b0w)) \
-    "$(ratio $((w1w - w0w)) $((b1w - b0w)))"
-net=$(((w1c - w0c) - (w2c - w1c) * switches / idle_seconds))
+printf "  %-26s %10.1f %10.1f %8s %10.1f\n" "switching ${switches} s" "$((w1c / 1000))e-3" \
+    "$((b1c / 1000))e-3" "$(ratio "$w1c" "$b1c")" "$((x1c / 1000))e-3"
+printf "  %-26s %10.1f %10.1f %8s %10.1f\n" "idle ${idle_seconds} s" "$((w2c / 1000))e-3" \
+    "$((b2c / 1000))e-3" "$(ratio "$w2c" "$b2c")" "$((x2c / 1000))e-3"
+printf "  %-26s %10d %10d %8s\n" "switching, wake-ups" "$w1w" "$b1w" \
+    "$(ratio "$w1w" "$b1w")"
+net=$((w1c - w2c * switches / idle_seconds))
 echo "  switching net of the program's own idle over the same time: $((net / 1000))e-3 ms," \
-    "ratio $(ratio "$net" $((b1c - b0c)))"
+    "ratio $(ratio "$net" "$b1c")"
+echo "  the program stored $stored over both spans"
+if [ -z "$xserver" ]; then
+    echo "  note: no Xvfb serves $DISPLAY here; the X server column is empty"
+fi
+if ((${#gone[@]} > 0)); then
+    echo "  note: a thread ended during the span, its last figures are missing: ${gone[*]}"
+fi
 if [ "$stamp_before" != "$stamp_after" ]; then
     echo "  note: an applications directory changed while idle; the workspace read it again"
 fi

@@ -17,3 +17,22 @@ void chooseUiPlatform()
             uiPlatformFor(QProcessEnvironment::systemEnvironment()))
         qputenv("QT_QPA_PLATFORM", *platform);
 }
+
+namespace {
+
+constexpr char noSharedMemory[] = "QT_XCB_NO_MITSHM";
+
+} // namespace
+
+bool sendImagesInline()
+{
+    if (qEnvironmentVariableIsSet(noSharedMemory))
+        return false;
+    qputenv(noSharedMemory, "1");
+    return true;
+}
+
+void forgetImagesInline()
+{
+    qunsetenv(noSharedMemory);
+}

@@ -37,7 +37,10 @@ Q_LOGGING_CATEGORY(chronvelApp, "chronvel.app")
 int main(int argc, char* argv[])
 {
     chooseUiPlatform(); // before QApplication exists
+    const bool imagesInline = sendImagesInline();
     QApplication app(argc, argv);
+    if (imagesInline)
+        forgetImagesInline();
     QApplication::setApplicationName(QStringLiteral("Chronvel"));
     // Lets the desktop match our windows to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(ProgramIcon::desktopId));

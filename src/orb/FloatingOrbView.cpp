@@ -37,11 +37,15 @@ FloatingOrbView::FloatingOrbView(AppTracker& tracker, Workspace& workspace, QWid
     connect(&m_timer, &QTimer::timeout, this, &FloatingOrbView::advance);
     connect(&tracker, &AppTracker::changed, this, &FloatingOrbView::onTrackerChanged);
     connect(&tracker, &AppTracker::trackingChanged, this, &FloatingOrbView::onTrackingChanged);
-    // A new activation may mean a new entry in the list of running applications.
-    connect(&workspace, &Workspace::applicationActivated, this, [this] {
-        lookUpIcon();
-        update(contentRect());
-    });
+    // A new activation may mean a new entry in the list of running
+    // applications, which may give the shown application a window icon of its
+    // own. Another application's activation leaves the shown icon as it is:
+    // when the tracker follows it, its change brings the new icon.
+    connect(&workspace, &Workspace::applicationActivated, this,
+            [this](const RunningApplication& application) {
+                if (application.bundleID.value_or(QString()) == m_bundleID && lookUpIcon())
+                    update(contentRect());
+            });
     m_bundleID = tracker.currentBundleID();
     m_content.setClock(TimeFormatter::clock(tracker.sessionDuration()));
     lookUpIcon();
@@ -116,7 +120,9 @@ void FloatingOrbView::onTrackerChanged()
     }
     if (newApplication || clock != m_content.clock()) {
         m_content.setClock(clock);
-        update(contentRect());
+        // Once a second only the clock changes: the icon stays as it is on
+        // screen and is neither painted nor sent again.
+        update(newApplication ? contentRect() : scaledRect(OrbContent::clockArea()));
     }
 }
 
@@ -134,9 +140,13 @@ void FloatingOrbView::onTrackingChanged()
 
 // The bolt is shown only when nothing is tracked; any tracked application has
 // an icon, if only the generic one.
-void FloatingOrbView::lookUpIcon()
+bool FloatingOrbView::lookUpIcon()
 {
-    m_content.setIcon(m_workspace.applicationIcon(m_bundleID));
+    const QIcon icon = m_workspace.applicationIcon(m_bundleID);
+    if (icon.cacheKey() == m_content.icon().cacheKey())
+        return false;
+    m_content.setIcon(icon);
+    return true;
 }
 
 void FloatingOrbView::restartPulse()
@@ -182,8 +192,13 @@ void FloatingOrbView::schedule()
 
 QRect FloatingOrbView::contentRect() const
 {
+    return scaledRect(OrbContent::area());
+}
+
+QRect FloatingOrbView::scaledRect(const QRectF& contentArea) const
+{
     const qreal scale = OrbLayers::scaleFor(m_hover);
-    const QRectF area = OrbContent::area().translated(OrbLayers::margin, OrbLayers::margin);
+    const QRectF area = contentArea.translated(OrbLayers::margin, OrbLayers::margin);
     const QPointF centre(OrbLayers::side / 2.0, OrbLayers::side / 2.0);
     QRectF scaled(centre + (area.topLeft() - centre) * scale, area.size() * scale);
     return scaled.toAlignedRect().adjusted(-1, -1, 1, 1);

@@ -62,13 +62,17 @@ protected:
 private:
     void onTrackerChanged();
     void onTrackingChanged();
-    void lookUpIcon();
+    // Whether the icon changed.
+    bool lookUpIcon();
     void restartPulse();
     void advance();
     void schedule();
     bool ringShown() const;
     double seconds() const { return double(m_clock()) / 1000.0; }
     QRect contentRect() const;
+    // An area of the content in the ball's box, scaled with the hover value,
+    // in the widget's coordinates.
+    QRect scaledRect(const QRectF& contentArea) const;
 
     AppTracker& m_tracker;
     Workspace& m_workspace;

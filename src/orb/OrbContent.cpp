@@ -36,39 +36,27 @@ QPainterPath smoothRoundedRect(const QRectF& r, qreal radius)
     return p;
 }
 
+QFont clockFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(8);
+    font.setWeight(QFont::ExtraBold); // heavy
+    return font;
+}
+
 } // namespace
 
 OrbContent::OrbContent() = default;
 
 void OrbContent::setClock(const QString& text)
 {
-    if (text == m_clock.text())
-        return;
     m_clock.setText(text);
-    m_clockLaidOut = false;
-}
-
-// The font and the clock's layout wait for the first paint: the font
-// database (fontconfig reading its configuration and caches) costs start-up
-// time, and the orb's window can be on screen before that.
-const QFont& OrbContent::font()
-{
-    if (!m_fontChosen) {
-        m_font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        m_font.setStyleHint(QFont::Monospace);
-        m_font.setPixelSize(8);
-        m_font.setWeight(QFont::ExtraBold); // heavy
-        m_fontChosen = true;
-    }
-    return m_font;
 }
 
 void OrbContent::setIcon(const QIcon& icon)
 {
-    if (icon.cacheKey() == m_icon.cacheKey())
-        return;
     m_icon = icon;
-    m_tile = QImage();
 }
 
 QRectF OrbContent::iconFrame()
@@ -83,6 +71,14 @@ QRectF OrbContent::area()
                   tileMargin + iconSide + spacing + textHeight + 1);
 }
 
+QRectF OrbContent::clockArea()
+{
+    // A pixel above and below for a font taller than the line it is given.
+    const QRectF whole = area();
+    const qreal top = iconFrame().bottom() + spacing - 1;
+    return QRectF(whole.left(), top, whole.width(), whole.bottom() - top);
+}
+
 void OrbContent::paint(QPainter& painter, qreal dpr)
 {
     const QRectF frame = iconFrame();
@@ -93,24 +89,32 @@ void OrbContent::paint(QPainter& painter, qreal dpr)
         const QRectF glyph(frame.center() - QPointF(9, 9), QSizeF(18, 18));
         Symbols::paint(painter, Symbols::Symbol::BoltFill, glyph, QColor(0, 0, 0, 166));
     }
-    painter.setFont(font());
-    if (!m_clockLaidOut) {
-        m_clock.prepare(QTransform(), font());
-        m_clockLaidOut = true;
-    }
+    // The font waits for the first paint: the font database (fontconfig
+    // reading its configuration and caches) costs start-up time, and the
+    // orb's window can be on screen before that.
+    if (!m_clock.hasFont())
+        m_clock.setFont(clockFont());
     painter.setPen(QColor(0, 0, 0, 191));
     const QSizeF size = m_clock.size();
-    painter.drawStaticText(
-        QPointF(35 - size.width() / 2, frame.bottom() + spacing + (textHeight - size.height()) / 2),
-        m_clock);
+    m_clock.draw(painter, QPointF(35 - size.width() / 2,
+                                  frame.bottom() + spacing + (textHeight - size.height()) / 2));
 }
 
 // The icon fitted into its frame with its aspect kept, clipped to a rounded
 // rectangle, casting a small shadow downwards.
 const QImage& OrbContent::tile(qreal dpr)
 {
-    if (!m_tile.isNull() && m_tile.devicePixelRatio() == dpr)
-        return m_tile;
+    auto found = m_tiles.find(m_icon.cacheKey());
+    if (found != m_tiles.end() && found->devicePixelRatio() == dpr)
+        return *found;
+    if (found == m_tiles.end() && m_tiles.size() >= maxTiles)
+        m_tiles.clear();
+    found = m_tiles.insert(m_icon.cacheKey(), renderTile(dpr));
+    return *found;
+}
+
+QImage OrbContent::renderTile(qreal dpr) const
+{
     const int px = int(std::ceil((iconSide + 2 * tileMargin) * dpr));
     QImage icon(px, px, QImage::Format_ARGB32_Premultiplied);
     icon.fill(Qt::transparent);
@@ -127,11 +131,12 @@ const QImage& OrbContent::tile(qreal dpr)
         p.setClipPath(smoothRoundedRect(frame, 5));
         p.drawPixmap(target, pixmap, pixmap.rect());
     }
-    m_tile = QImage(icon.size(), QImage::Format_ARGB32_Premultiplied);
-    m_tile.fill(Qt::transparent);
-    m_tile.setDevicePixelRatio(dpr);
-    QPainter p(&m_tile);
+    QImage tile(icon.size(), QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    tile.setDevicePixelRatio(dpr);
+    QPainter p(&tile);
     p.drawImage(QPointF(0, 1), Shadow::cast(icon, Qt::black, 0.25, 2 * dpr));
     p.drawImage(QPointF(0, 0), icon);
-    return m_tile;
+    p.end();
+    return tile;
 }

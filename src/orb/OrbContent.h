@@ -1,17 +1,19 @@
 #pragma once
 
-#include <QFont>
+#include "orb/ClockText.h"
+
+#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QRectF>
-#include <QStaticText>
 #include <QString>
 
 class QPainter;
 
 // The middle of the orb: the tracked application's icon, or a bolt when it has
 // none, above the running time of the session. The icon, clipped and with its
-// shadow, is rendered once per icon and device pixel ratio and kept.
+// shadow, is rendered once per icon and device pixel ratio and kept: the user
+// switches back and forth between a few applications, and a tile is a blur.
 class OrbContent final {
 public:
     OrbContent();
@@ -21,7 +23,7 @@ public:
     bool hasIcon() const { return !m_icon.isNull(); }
     const QIcon& icon() const { return m_icon; }
     void setClock(const QString& text);
-    QString clock() const { return m_clock.text(); }
+    const QString& clock() const { return m_clock.text(); }
 
     // Paints in the orb's 70 x 70 coordinates; the painter carries the
     // hover scale.
@@ -29,16 +31,20 @@ public:
 
     // What the content covers, before the hover scale.
     static QRectF area();
+    // The part of it the clock covers: all that changes from one second to
+    // the next.
+    static QRectF clockArea();
     static QRectF iconFrame();
 
 private:
     const QImage& tile(qreal dpr);
-    const QFont& font();
+    QImage renderTile(qreal dpr) const;
+
+    // More applications than this in one run are rare; past it the kept tiles
+    // are dropped and made again as they are needed.
+    static constexpr qsizetype maxTiles = 32;
 
     QIcon m_icon;
-    QStaticText m_clock; // laid out once per text, not on every paint
-    bool m_clockLaidOut = false;
-    QFont m_font;
-    bool m_fontChosen = false;
-    QImage m_tile;
+    ClockText m_clock;
+    QHash<qint64, QImage> m_tiles; // by the icon's cache key
 };

@@ -39,10 +39,17 @@ AppTracker::AppTracker(Workspace& workspace, DataStore& store, Clock wallClock,
         m_steady = [] { return std::chrono::steady_clock::now(); };
     m_tickTimer.setInterval(1000);
     // The refresh is queued, as the tick's work always is; a refresh queued
-    // just before a stop finds no open session and changes nothing.
+    // just before a stop finds no open session and changes nothing. One
+    // queued call carries both halves: each posted call is one more turn of
+    // the event loop, once a second for as long as the program runs.
     connect(&m_tickTimer, &QTimer::timeout, this, [this] {
-        QMetaObject::invokeMethod(this, &AppTracker::refreshDuration, Qt::QueuedConnection);
-        QMetaObject::invokeMethod(this, &AppTracker::checkpointSession, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                refreshDuration();
+                checkpointSession();
+            },
+            Qt::QueuedConnection);
     });
     m_emptyGrace.setSingleShot(true);
     connect(&m_emptyGrace, &QTimer::timeout, this, &AppTracker::emptyGraceOver);

@@ -1,7 +1,9 @@
 #include "OrbFixture.h"
+#include "orb/ClockText.h"
 #include "orb/FloatingOrbView.h"
 #include "orb/OrbLayers.h"
 
+#include <QFontDatabase>
 #include <QtTest>
 #include <cmath>
 
@@ -40,6 +42,9 @@ private slots:
     void boltWithoutIcon();
     void iconOfFirstExactMatch_data();
     void iconOfFirstExactMatch();
+    void iconFollowsSwitches();
+    void clockAsWholeText_data();
+    void clockAsWholeText();
     void sharpAtPixelRatioTwo();
 };
 
@@ -189,6 +194,86 @@ void TestFloatingOrbView::iconOfFirstExactMatch()
                  qPrintable(describe(centre)));
     else
         QCOMPARE(view.icon().cacheKey(), Workspace::genericApplicationIcon().cacheKey());
+}
+
+// Back and forth between two applications the orb shows the icon of the one
+// in front every time, also when it comes back: the tiles kept for earlier
+// icons are never shown for another application.
+void TestFloatingOrbView::iconFollowsSwitches()
+{
+    OrbFixture f;
+    RunningApplication red = FakeWorkspace::app("org.example.Red", "Red", 11);
+    red.icon = OrbFixture::solidIcon(Qt::red);
+    RunningApplication blue = FakeWorkspace::app("org.example.Blue", "Blue", 12);
+    blue.icon = OrbFixture::solidIcon(Qt::blue);
+    f.workspace.running = {red, blue};
+    f.tracker.startTracking();
+    FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
+    view.show();
+    const std::pair<RunningApplication, QColor> steps[] = {
+        {red, Qt::red}, {blue, Qt::blue}, {red, Qt::red}, {blue, Qt::blue}};
+    for (const auto& [application, colour] : steps) {
+        f.workspace.activate(application);
+        QCOMPARE(f.tracker.currentBundleID(), *application.bundleID);
+        const QColor centre = OrbFixture::renderBox(view).pixelColor(35, 29);
+        QVERIFY2(near(centre, colour.red(), colour.green(), colour.blue(), 12),
+                 qPrintable(*application.bundleID + ": " + describe(centre)));
+    }
+}
+
+void TestFloatingOrbView::clockAsWholeText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("start") << "00:00";
+    QTest::newRow("every digit") << "12:34";
+    QTest::newRow("more digits") << "56:789";
+    QTest::newRow("hours") << "1:00:59";
+    QTest::newRow("many hours") << "123:45:06";
+}
+
+// The clock put together from characters laid out one by one looks as the
+// same text laid out whole: same width, same pixels.
+void TestFloatingOrbView::clockAsWholeText()
+{
+    QFETCH(QString, text);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(8);
+    font.setWeight(QFont::ExtraBold);
+    ClockText clock(font);
+    clock.setText("99:99"); // a text before: the characters come from the kept ones
+    clock.setText(text);
+    QCOMPARE(clock.text(), text);
+    QStaticText whole(text);
+    whole.setTextFormat(Qt::PlainText);
+    whole.prepare(QTransform(), font);
+    QVERIFY2(qAbs(clock.size().width() - whole.size().width()) < 0.5,
+             qPrintable(QString("%1 vs %2").arg(clock.size().width()).arg(whole.size().width())));
+    QCOMPARE(clock.size().height(), whole.size().height());
+
+    auto draw = [&](const std::function<void(QPainter&)>& paint) {
+        QImage image(80, 16, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setPen(Qt::black);
+        paint(p);
+        return image;
+    };
+    const QImage parts = draw([&](QPainter& p) { clock.draw(p, QPointF(2, 2)); });
+    const QImage reference = draw([&](QPainter& p) {
+        p.setFont(font);
+        p.drawStaticText(QPointF(2, 2), whole);
+    });
+    int differing = 0;
+    int inked = 0;
+    for (int y = 0; y < reference.height(); ++y) {
+        for (int x = 0; x < reference.width(); ++x) {
+            inked += reference.pixel(x, y) != qRgb(255, 255, 255);
+            differing += qAbs(qGray(parts.pixel(x, y)) - qGray(reference.pixel(x, y))) > 24;
+        }
+    }
+    QVERIFY(inked > 0);
+    QVERIFY2(differing == 0, qPrintable(QString("%1 of %2 pixels").arg(differing).arg(inked)));
 }
 
 void TestFloatingOrbView::sharpAtPixelRatioTwo()
