@@ -1,5 +1,7 @@
 #pragma once
 
+#include "orb/OrbDimmer.h"
+
 #include <QFont>
 #include <QIcon>
 #include <QImage>
@@ -22,6 +24,9 @@ public:
     const QIcon& icon() const { return m_icon; }
     void setClock(const QString& text);
     QString clock() const { return m_clock.text(); }
+    // While the user is away the icon and the clock recede with the ball.
+    void setDimmed(bool dimmed) { m_dimmed = dimmed; }
+    bool isDimmed() const { return m_dimmed; }
 
     // Paints in the orb's 70 x 70 coordinates; the painter carries the
     // hover scale.
@@ -38,4 +43,6 @@ private:
     QStaticText m_clock; // laid out once per text, not on every paint
     QFont m_font;
     QImage m_tile;
+    OrbDimmer m_tileDimmer; // the icon drained like the ball while away
+    bool m_dimmed = false;
 };
