@@ -76,6 +76,11 @@ else
     echo "buses: none; the bus watches are NOT measured (run under scripts/dbus-fixture.sh)"
 fi
 
+# The X screen saver would start after 10 min without input (the server's
+# default) and the program would count the user away in the middle of a
+# later "open-session" window; every window starts with a fresh input too, so
+# no variant reaches the idle threshold within it.
+xset s off -dpms 2>/dev/null
 x11_start_client xterm -title bench-a; WIN_A=$X11_WINDOW
 x11_start_client xcalc; WIN_B=$X11_WINDOW
 
@@ -86,6 +91,7 @@ measure() { # variant scene; prints "gui/min all/min cpu-s/min load buses"
     [ "$variant" = main ] && bin=$base
     [ "$variant" = idle0 ] && printf '[tracking]\nidleSeconds=0\n' >"$dir/Chronvel/Chronvel.conf"
     x11_activate "$WIN_A"
+    xdotool mousemove 640 400
     XDG_DATA_HOME=$dir XDG_CONFIG_HOME=$dir LC_ALL=C.UTF-8 "$bin" >/dev/null 2>&1 &
     pid=$!
     x11_track_pid "$pid"
