@@ -115,10 +115,9 @@ private slots:
         QTest::newRow("away") << en << "start +10 away:3 +60"
                               << "Away" << false << true << 7.0 << "⏸  Pause"
                               << "Pause";
-        QTest::newRow("away, Chinese")
-            << QByteArray("zh_CN.UTF-8") << "start +10 away:3 +60"
-            << "离开" << false << true << 7.0 << "⏸  暂停追踪"
-            << "暂停";
+        QTest::newRow("away, Chinese") << QByteArray("zh_CN.UTF-8") << "start +10 away:3 +60"
+                                       << "离开" << false << true << 7.0 << "⏸  暂停追踪"
+                                       << "暂停";
         QTest::newRow("away, then back") << en << "start +10 away:3 +60 back +2"
                                          << "Tracking" << true << false << 2.0 << "⏸  Pause"
                                          << "Pause";
