@@ -12,20 +12,21 @@ if [ "${1:-}" != "--" ] || [ $# -lt 2 ]; then
     exit 2
 fi
 shift
-command -v dbus-daemon >/dev/null || { echo "dbus-fixture: dbus-daemon is not installed (scripts/setup.sh installs it)" >&2; exit 1; }
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/chronvel-dbus.XXXXXX")
-pids=()
-cleanup() {
+bus_pids=()
+cmd_pid=""
+fixture_name=dbus-fixture
+fixture_dir=$dir
+fixture_stop() {
     local pid
-    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-    pids=()
-    rm -rf "$dir"
+    fixture_stop_pid "$cmd_pid"
+    for pid in "${bus_pids[@]}"; do fixture_stop_pid "$pid"; done
+    cmd_pid="" bus_pids=()
 }
-trap cleanup EXIT
-trap 'trap - EXIT; cleanup; exit 130' INT
-trap 'trap - EXIT; cleanup; exit 143' TERM
+source "$(dirname "$0")/fixture-lib.sh"
+fixture_traps
+command -v dbus-daemon >/dev/null || fail "dbus-daemon is not installed (scripts/setup.sh installs it)"
 
 # Starts a bus named $1; prints its address.
 start_bus() {
@@ -45,24 +46,17 @@ start_bus() {
 </busconfig>
 CONF
     dbus-daemon --config-file="$dir/$name.conf" --nofork --nopidfile </dev/null >"$dir/$name.log" 2>&1 &
-    pids+=($!)
+    bus_pids+=($!)
     for _ in $(seq 100); do
         [ -S "$dir/$name.socket" ] && return 0
         sleep 0.05
     done
-    echo "dbus-fixture: the $name bus did not start" >&2
-    cat "$dir/$name.log" >&2
-    return 1
+    fail "the $name bus did not start"
 }
 
-start_bus system || exit 1
-start_bus session || exit 1
+start_bus system
+start_bus session
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/system.socket"
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/session.socket"
 echo "dbus-fixture: private system and session buses in $dir" >&2
-"$@" &
-cmd=$!
-pids=("$cmd" "${pids[@]}")
-wait "$cmd"
-status=$?
-exit "$status"
+fixture_run "$@"

@@ -28,43 +28,18 @@ uuid=chronvel-focus@chronvel.com
 dir=$(mktemp -d "${TMPDIR:-/tmp}/chronvel-gnome.XXXXXX")
 system_pid="" session_pid="" shell_pid="" cmd_pid=""
 
-stop_pid() { # pid [group]
-    local pid=$1 target=$1
-    [ -z "$pid" ] && return
-    [ "${2:-}" = group ] && target="-$pid"
-    kill -TERM -- "$target" 2>/dev/null
-    for _ in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL -- "$target" 2>/dev/null
-    wait "$pid" 2>/dev/null
-}
-cleanup() {
-    stop_pid "$cmd_pid"
-    stop_pid "$shell_pid" group
-    stop_pid "$session_pid"
-    stop_pid "$system_pid"
+fixture_name=gnome-fixture
+fixture_dir=$dir
+fixture_log_lines=30
+fixture_stop() {
+    fixture_stop_pid "$cmd_pid"
+    fixture_stop_pid "$shell_pid" group
+    fixture_stop_pid "$session_pid"
+    fixture_stop_pid "$system_pid"
     cmd_pid="" shell_pid="" session_pid="" system_pid=""
-    rm -rf "$dir"
 }
-on_signal() {
-    trap - EXIT INT TERM HUP
-    cleanup
-    exit "$1"
-}
-trap cleanup EXIT
-trap 'on_signal 130' INT
-trap 'on_signal 143' TERM
-trap 'on_signal 129' HUP
-
-fail() {
-    echo "gnome-fixture: $*" >&2
-    for f in "$dir"/*.log; do
-        [ -s "$f" ] && { echo "--- $(basename "$f")" >&2; tail -n 30 "$f" >&2; }
-    done
-    exit 1
-}
+source "$source_dir/scripts/fixture-lib.sh"
+fixture_traps
 
 for tool in gnome-shell dbus-daemon gdbus setsid; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
@@ -184,14 +159,4 @@ done
 export WAYLAND_DISPLAY="$wayland_display" CHRONVEL_GNOME_FIXTURE="$dir"
 version=$(shell_call /org/gnome/Shell org.freedesktop.DBus.Properties.Get org.gnome.Shell ShellVersion)
 echo "gnome-fixture: GNOME Shell $version headless on $WAYLAND_DISPLAY" >&2
-if [ -e "/proc/$$/fd/0" ]; then
-    exec 3<&0
-else
-    exec 3</dev/null
-fi
-"$@" <&3 &
-cmd_pid=$!
-wait "$cmd_pid"
-status=$?
-cmd_pid=""
-exit "$status"
+fixture_run "$@"

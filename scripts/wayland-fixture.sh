@@ -33,40 +33,17 @@ base=$(mktemp -d "${TMPDIR:-/tmp}/chronvel-wl.XXXXXX")
 chmod 755 "$base"
 sway_pid="" bus_pid="" kwin_pid="" cmd_pid=""
 
-cleanup() {
-    local pid
-    for pid in "$cmd_pid" "$kwin_pid" "$sway_pid" "$bus_pid"; do
-        [ -n "$pid" ] && kill -TERM "$pid" 2>/dev/null
-    done
-    for pid in "$cmd_pid" "$kwin_pid" "$sway_pid" "$bus_pid"; do
-        [ -z "$pid" ] && continue
-        for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -KILL "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
+fixture_name=wayland-fixture
+fixture_dir=$base
+fixture_stop() {
+    fixture_stop_pid "$cmd_pid"
+    fixture_stop_pid "$kwin_pid"
+    fixture_stop_pid "$sway_pid"
+    fixture_stop_pid "$bus_pid"
     cmd_pid="" kwin_pid="" sway_pid="" bus_pid=""
-    rm -rf "$base"
 }
-on_signal() {
-    trap - EXIT INT TERM HUP
-    cleanup
-    exit "$1"
-}
-trap cleanup EXIT
-trap 'on_signal 130' INT
-trap 'on_signal 143' TERM
-trap 'on_signal 129' HUP
-
-fail() {
-    echo "wayland-fixture: $*" >&2
-    for f in "$base"/*.log; do
-        [ -s "$f" ] && { echo "--- $(basename "$f")" >&2; tail -n 20 "$f" >&2; }
-    done
-    exit 1
-}
+source "$(dirname "$0")/fixture-lib.sh"
+fixture_traps
 
 for tool in sway swaymsg setpriv; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
@@ -166,14 +143,4 @@ if [ -n "$kwin" ]; then
 fi
 
 echo "wayland-fixture: sway on $WAYLAND_DISPLAY${DISPLAY:+, XWayland on $DISPLAY}${kwin:+, KWin on $CHRONVEL_KWIN_DISPLAY}" >&2
-if [ -e "/proc/$$/fd/0" ]; then
-    exec 3<&0
-else
-    exec 3</dev/null
-fi
-"$@" <&3 &
-cmd_pid=$!
-wait "$cmd_pid"
-status=$?
-cmd_pid=""
-exit "$status"
+fixture_run "$@"

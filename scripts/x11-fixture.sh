@@ -21,41 +21,16 @@ xvfb_pid=""
 wm_pid=""
 cmd_pid=""
 
-cleanup() {
-    local pid
-    for pid in "$cmd_pid" "$wm_pid" "$xvfb_pid"; do
-        [ -n "$pid" ] && kill -TERM "$pid" 2>/dev/null
-    done
-    for pid in "$cmd_pid" "$wm_pid" "$xvfb_pid"; do
-        [ -z "$pid" ] && continue
-        # Give each a moment to go, then insist.
-        for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -KILL "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
+fixture_name=x11-fixture
+fixture_dir=$log_dir
+fixture_stop() {
+    fixture_stop_pid "$cmd_pid"
+    fixture_stop_pid "$wm_pid"
+    fixture_stop_pid "$xvfb_pid"
     cmd_pid="" wm_pid="" xvfb_pid=""
-    rm -rf "$log_dir"
 }
-on_signal() {
-    trap - EXIT INT TERM HUP
-    cleanup
-    exit "$1"
-}
-trap cleanup EXIT
-trap 'on_signal 130' INT
-trap 'on_signal 143' TERM
-trap 'on_signal 129' HUP
-
-fail() {
-    echo "x11-fixture: $*" >&2
-    for f in "$log_dir"/*.log; do
-        [ -s "$f" ] && { echo "--- $(basename "$f")" >&2; tail -n 20 "$f" >&2; }
-    done
-    exit 1
-}
+source "$(dirname "$0")/fixture-lib.sh"
+fixture_traps
 
 for tool in Xvfb xdpyinfo openbox xprop; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
@@ -119,16 +94,4 @@ done
 [ -n "$wm_ready" ] || fail "openbox did not announce itself on $DISPLAY"
 
 echo "x11-fixture: Xvfb and openbox on $DISPLAY" >&2
-# In the background so that a signal reaches the traps at once; the command
-# keeps our standard input, or gets an empty one when we have none (CI).
-if [ -e "/proc/$$/fd/0" ]; then
-    exec 3<&0
-else
-    exec 3</dev/null
-fi
-"$@" <&3 &
-cmd_pid=$!
-wait "$cmd_pid"
-status=$?
-cmd_pid=""
-exit "$status"
+fixture_run "$@"

@@ -5,9 +5,11 @@
 #include "platform/kde/KdeWorkspace.h"
 #include "platform/wayland/WaylandIdleSource.h"
 #include "platform/wayland/WlrWorkspace.h"
+#include "platform/x11/X11WindowServices.h"
 #include "platform/x11/X11Workspace.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 
 namespace {
 
@@ -25,11 +27,8 @@ std::unique_ptr<Workspace> wlrootsOrNothing(const QProcessEnvironment& environme
     return std::make_unique<UnavailableWorkspace>();
 }
 
-} // namespace
-
-std::unique_ptr<Workspace> chooseWorkspace(const QProcessEnvironment& environment)
+std::unique_ptr<Workspace> focusWorkspace(SessionType type, const QProcessEnvironment& environment)
 {
-    const SessionType type = sessionTypeFrom(environment);
     qDebug("Session: %s", sessionTypeName(type));
     switch (type) {
     case SessionType::X11:
@@ -48,6 +47,21 @@ std::unique_ptr<Workspace> chooseWorkspace(const QProcessEnvironment& environmen
         return GnomeSession::createWorkspace();
     }
     return std::make_unique<UnavailableWorkspace>();
+}
+
+} // namespace
+
+std::unique_ptr<Workspace> chooseWorkspace(const QProcessEnvironment& environment)
+{
+    const SessionType type = sessionTypeFrom(environment);
+    std::unique_ptr<Workspace> workspace = focusWorkspace(type, environment);
+    // In a Wayland session our windows are XWayland's (see UiPlatform): the
+    // requests about them go to that X server, whoever tells the focus.
+    const QString display = environment.value(QStringLiteral("DISPLAY"));
+    if (type != SessionType::X11 && !display.isEmpty() &&
+        QGuiApplication::platformName() == QLatin1String("xcb"))
+        workspace->setWindowServices(std::make_unique<X11WindowServices>(display.toLocal8Bit()));
+    return workspace;
 }
 
 std::unique_ptr<PresenceSource> chooseIdleSource(int thresholdSeconds,

@@ -10,12 +10,15 @@
 #include "platform/PresenceMonitor.h"
 #include "platform/presence/PresenceSettings.h"
 #include "store/DataStore.h"
+#include "support/DashboardLauncher.h"
 #include "support/ProgramIcon.h"
 #include "tracking/AppTracker.h"
+#include "tracking/UserActions.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <cstdio>
 
 Q_LOGGING_CATEGORY(chronvelApp, "chronvel.app")
@@ -61,6 +64,12 @@ int main(int argc, char* argv[])
         createPresenceMonitor(PresenceSettings(PresenceSettings::defaultPath()),
                               [&store] { store.flush(std::chrono::seconds(2)); });
     AppTracker tracker(*workspace, store, {}, {}, presence.get());
+    // "Open Dashboard" starts the dashboard when nothing answers at its
+    // address (it runs beside us from the autostart entry as a rule).
+    DashboardLauncher dashboardLauncher(
+        [&desktop = *workspace](const QUrl& url) { desktop.openURL(url); });
+    UserActions::setDashboardLauncher(&dashboardLauncher);
+    const auto forgetLauncher = qScopeGuard([] { UserActions::setDashboardLauncher(nullptr); });
     OrbWindowManager orbWindows(tracker, store, *workspace);
 
     SignalQuit signalQuit;

@@ -57,6 +57,10 @@ void FloatingPanel::applyShape()
 void FloatingPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Not yet mapped: a floating helper never takes the focus from the
+    // window the user works in (which would also be tracked as ours).
+    if (QWindow* handle = windowHandle())
+        m_workspace.keepFromFocus(handle);
     applyShape();
     if (QWindow* handle = windowHandle()) {
         handle->removeEventFilter(this);

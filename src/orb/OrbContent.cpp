@@ -38,19 +38,29 @@ QPainterPath smoothRoundedRect(const QRectF& r, qreal radius)
 
 } // namespace
 
-OrbContent::OrbContent() : m_font(QFontDatabase::systemFont(QFontDatabase::FixedFont))
-{
-    m_font.setStyleHint(QFont::Monospace);
-    m_font.setPixelSize(8);
-    m_font.setWeight(QFont::ExtraBold); // heavy
-}
+OrbContent::OrbContent() = default;
 
 void OrbContent::setClock(const QString& text)
 {
     if (text == m_clock.text())
         return;
     m_clock.setText(text);
-    m_clock.prepare(QTransform(), m_font);
+    m_clockLaidOut = false;
+}
+
+// The font and the clock's layout wait for the first paint: the font
+// database (fontconfig reading its configuration and caches) costs start-up
+// time, and the orb's window can be on screen before that.
+const QFont& OrbContent::font()
+{
+    if (!m_fontChosen) {
+        m_font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        m_font.setStyleHint(QFont::Monospace);
+        m_font.setPixelSize(8);
+        m_font.setWeight(QFont::ExtraBold); // heavy
+        m_fontChosen = true;
+    }
+    return m_font;
 }
 
 void OrbContent::setIcon(const QIcon& icon)
@@ -84,7 +94,11 @@ void OrbContent::paint(QPainter& painter, qreal dpr)
         Symbols::paint(painter, Symbols::Symbol::BoltFill, glyph,
                        QColor(0, 0, 0, m_dimmed ? 90 : 166));
     }
-    painter.setFont(m_font);
+    painter.setFont(font());
+    if (!m_clockLaidOut) {
+        m_clock.prepare(QTransform(), font());
+        m_clockLaidOut = true;
+    }
     painter.setPen(QColor(0, 0, 0, m_dimmed ? 120 : 191));
     const QSizeF size = m_clock.size();
     painter.drawStaticText(

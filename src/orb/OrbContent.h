@@ -38,10 +38,13 @@ public:
 
 private:
     const QImage& tile(qreal dpr);
+    const QFont& font();
 
     QIcon m_icon;
     QStaticText m_clock; // laid out once per text, not on every paint
+    bool m_clockLaidOut = false;
     QFont m_font;
+    bool m_fontChosen = false;
     QImage m_tile;
     OrbDimmer m_tileDimmer; // the icon drained like the ball while away
     bool m_dimmed = false;

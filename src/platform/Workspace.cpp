@@ -5,9 +5,28 @@
 
 Workspace::~Workspace() = default;
 
-void Workspace::showOnAllDesktops(QWindow*) {}
+void Workspace::showOnAllDesktops(QWindow* window)
+{
+    if (m_windowServices)
+        m_windowServices->showOnAllDesktops(window);
+}
 
-void Workspace::setInputRegion(QWindow*, const QRegion&) {}
+void Workspace::setInputRegion(QWindow* window, const QRegion& region)
+{
+    if (m_windowServices)
+        m_windowServices->setInputRegion(window, region);
+}
+
+void Workspace::keepFromFocus(QWindow* window)
+{
+    if (m_windowServices)
+        m_windowServices->keepFromFocus(window);
+}
+
+void Workspace::setWindowServices(std::unique_ptr<WindowServices> services)
+{
+    m_windowServices = std::move(services);
+}
 
 QIcon Workspace::applicationIcon(const QString& bundleID) const
 {

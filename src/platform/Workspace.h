@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/RunningApplication.h"
+#include "platform/WindowServices.h"
 
 #include <QList>
 #include <QObject>
 #include <QUrl>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class QRegion;
@@ -49,14 +51,18 @@ public:
     // life of the program.
     static QIcon genericApplicationIcon();
 
-    // Window-system services for our own floating windows. The defaults suit a
-    // platform that needs nothing extra.
+    // Window-system services for our own floating windows. The defaults hand
+    // them to the window services given, and do nothing without any.
     virtual void showOnAllDesktops(QWindow* window);
     virtual bool isCompositing() const { return true; }
     // Limits where the window takes the pointer; elsewhere clicks and hover
     // go to the windows below. An empty region gives the whole window back.
-    // Painting is not affected. The default does nothing.
+    // Painting is not affected.
     virtual void setInputRegion(QWindow* window, const QRegion& region);
+    // Before the window is first shown: showing it never moves the keyboard
+    // focus to it.
+    virtual void keepFromFocus(QWindow* window);
+    void setWindowServices(std::unique_ptr<WindowServices> services);
 
     // Empty while this desktop lets us see the active window. Otherwise a
     // short text for the user, in the current language, saying what is
@@ -77,4 +83,7 @@ signals:
     // window closed), since this moment. A new activation may follow at once.
     void nothingActive(std::chrono::steady_clock::time_point since);
     void limitationChanged();
+
+private:
+    std::unique_ptr<WindowServices> m_windowServices;
 };

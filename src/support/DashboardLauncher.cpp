@@ -4,8 +4,14 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTcpSocket>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,15 +23,16 @@ constexpr int retryMs = 100;
 DashboardLauncher::DashboardLauncher(OpenUrl openUrl, QString program, QStringList arguments,
                                      QObject* parent)
     : QObject(parent), m_openUrl(std::move(openUrl)), m_program(std::move(program)),
-      m_arguments(std::move(arguments)), m_socket(new QTcpSocket(this)), m_retry(new QTimer(this))
+      m_arguments(std::move(arguments)), m_retry(new QTimer(this))
 {
     m_retry->setSingleShot(true);
     connect(m_retry, &QTimer::timeout, this, &DashboardLauncher::probe);
-    connect(m_socket, &QTcpSocket::connected, this, &DashboardLauncher::answered);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, &DashboardLauncher::noAnswer);
 }
 
-DashboardLauncher::~DashboardLauncher() = default;
+DashboardLauncher::~DashboardLauncher()
+{
+    closeProbe();
+}
 
 void DashboardLauncher::open(const QUrl& url)
 {
@@ -40,13 +47,63 @@ void DashboardLauncher::open(const QUrl& url)
 
 void DashboardLauncher::probe()
 {
-    m_socket->abort();
-    m_socket->connectToHost(m_url.host(), quint16(m_url.port(80)));
+    closeProbe();
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(m_url.port(80)));
+    const QByteArray host = m_url.host() == QLatin1String("localhost")
+                                ? QByteArrayLiteral("127.0.0.1")
+                                : m_url.host().toLatin1();
+    m_probe = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (m_probe < 0 || ::inet_pton(AF_INET, host.constData(), &address.sin_addr) != 1) {
+        closeProbe();
+        noAnswer();
+        return;
+    }
+    if (::connect(m_probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        answered();
+        return;
+    }
+    if (errno != EINPROGRESS) {
+        closeProbe();
+        noAnswer();
+        return;
+    }
+    // Connecting: the socket turns writable when it is decided either way.
+    m_probeWritable = new QSocketNotifier(m_probe, QSocketNotifier::Write, this);
+    connect(m_probeWritable, &QSocketNotifier::activated, this, &DashboardLauncher::connectDone);
+}
+
+void DashboardLauncher::connectDone()
+{
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(m_probe, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        error = errno;
+    if (error == 0) {
+        answered();
+    } else {
+        closeProbe();
+        noAnswer();
+    }
+}
+
+void DashboardLauncher::closeProbe()
+{
+    if (m_probeWritable) {
+        m_probeWritable->setEnabled(false);
+        m_probeWritable->deleteLater();
+        m_probeWritable = nullptr;
+    }
+    if (m_probe >= 0) {
+        ::close(m_probe);
+        m_probe = -1;
+    }
 }
 
 void DashboardLauncher::answered()
 {
-    m_socket->abort();
+    closeProbe();
     m_retry->stop();
     m_waiting = false;
     m_openUrl(m_url);

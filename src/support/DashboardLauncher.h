@@ -5,7 +5,7 @@
 #include <QUrl>
 #include <functional>
 
-class QTcpSocket;
+class QSocketNotifier;
 class QTimer;
 
 // Opens the dashboard so that the button always works: when something
@@ -13,6 +13,8 @@ class QTimer;
 // chronvel-dashboard is started and the address is opened as soon as it
 // answers, waiting at most two seconds (then it is opened anyway, and
 // failed() says nothing answered). Never blocks the caller's thread.
+// The probe is a plain non-blocking connect to the address's IPv4 loopback
+// port: the program then needs no network library for one button.
 class DashboardLauncher final : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +35,8 @@ signals:
 
 private:
     void probe();
+    void connectDone();
+    void closeProbe();
     void answered();
     void noAnswer();
     QString program() const;
@@ -41,7 +45,8 @@ private:
     QString m_program;
     QStringList m_arguments;
     QUrl m_url;
-    QTcpSocket* m_socket;
+    int m_probe = -1; // the connecting socket, or -1
+    QSocketNotifier* m_probeWritable = nullptr;
     QTimer* m_retry;
     qint64 m_deadline = 0;
     bool m_startedProgram = false;

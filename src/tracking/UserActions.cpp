@@ -2,7 +2,14 @@
 
 #include "platform/Workspace.h"
 #include "support/Dashboard.h"
+#include "support/DashboardLauncher.h"
 #include "tracking/AppTracker.h"
+
+namespace {
+
+DashboardLauncher* g_launcher = nullptr;
+
+} // namespace
 
 void UserActions::togglePause(AppTracker& tracker)
 {
@@ -15,5 +22,16 @@ void UserActions::togglePause(AppTracker& tracker)
 bool UserActions::openDashboard(Workspace& workspace)
 {
     const QUrl url = Dashboard::url();
-    return url.isValid() && workspace.openURL(url);
+    if (!url.isValid())
+        return false;
+    if (g_launcher) {
+        g_launcher->open(url);
+        return true;
+    }
+    return workspace.openURL(url);
+}
+
+void UserActions::setDashboardLauncher(DashboardLauncher* launcher)
+{
+    g_launcher = launcher;
 }

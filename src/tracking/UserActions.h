@@ -1,6 +1,7 @@
 #pragma once
 
 class AppTracker;
+class DashboardLauncher;
 class Workspace;
 
 // What the user can ask for from both the tray menu and the detail panel's
@@ -14,6 +15,12 @@ void togglePause(AppTracker& tracker);
 
 // Hands the dashboard's address to the default browser; false when it could
 // not be handed over. Nothing answers back: the dashboard is another program.
+// With a launcher set, the launcher opens it, starting the dashboard first
+// when nothing answers at its address.
 bool openDashboard(Workspace& workspace);
+
+// The program sets one for its whole run (and null before it goes); without
+// one the address is handed over as it is.
+void setDashboardLauncher(DashboardLauncher* launcher);
 
 } // namespace UserActions

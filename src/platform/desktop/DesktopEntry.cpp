@@ -3,6 +3,7 @@
 #include "support/L10n.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,6 +48,36 @@ QString unescape(const QString& raw)
     return out;
 }
 
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+QByteArrayView trimmed(QByteArrayView bytes)
+{
+    while (!bytes.isEmpty() && isSpace(bytes.front()))
+        bytes = bytes.sliced(1);
+    while (!bytes.isEmpty() && isSpace(bytes.back()))
+        bytes.chop(1);
+    return bytes;
+}
+
+// The keys and values nearly every entry repeats, as strings that need no
+// allocation; thousands of entries are kept at once.
+QString shared(QByteArrayView text)
+{
+    static const QString common[] = {
+        QStringLiteral("Type"),   QStringLiteral("Name"),           QStringLiteral("Exec"),
+        QStringLiteral("Icon"),   QStringLiteral("Terminal"),       QStringLiteral("NoDisplay"),
+        QStringLiteral("Hidden"), QStringLiteral("StartupWMClass"), QStringLiteral("Application"),
+        QStringLiteral("true"),   QStringLiteral("false")};
+    for (const QString& known : common) {
+        if (known.size() == text.size() && QLatin1StringView(text.data(), text.size()) == known)
+            return known;
+    }
+    return QString::fromUtf8(text);
+}
+
 bool isFieldCode(QChar c)
 {
     return QStringLiteral("fFuUdDnNickvm").contains(c);
@@ -54,33 +85,54 @@ bool isFieldCode(QChar c)
 
 } // namespace
 
-std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& text)
+std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& text, KeyFilter keep)
 {
+    // Works on the raw bytes and decodes only the values it keeps: an entry
+    // carries dozens of translations, and thousands of entries are read at
+    // start.
     DesktopEntry entry;
     bool inEntryGroup = false;
     bool sawEntryGroup = false;
-    for (const QByteArray& rawLine : text.split('\n')) {
-        const QString line = QString::fromUtf8(rawLine).trimmed();
-        if (line.isEmpty() || line.startsWith(u'#'))
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        const QByteArrayView line = trimmed(QByteArrayView(text).sliced(start, end - start));
+        start = end + 1;
+        if (line.isEmpty() || line.front() == '#')
             continue;
-        if (line.startsWith(u'[')) {
-            inEntryGroup = line == QLatin1String("[Desktop Entry]");
+        if (line.front() == '[') {
+            inEntryGroup = line == QByteArrayView("[Desktop Entry]");
             sawEntryGroup = sawEntryGroup || inEntryGroup;
             continue;
         }
-        const qsizetype eq = line.indexOf(u'=');
+        const qsizetype eq = line.indexOf('=');
         if (!inEntryGroup || eq <= 0)
             continue;
-        const QString key = line.left(eq).trimmed();
-        if (!entry.m_values.contains(key))
-            entry.m_values.insert(key, unescape(line.mid(eq + 1).trimmed()));
+        const QByteArrayView rawKey = trimmed(line.first(eq));
+        if (keep && !keep(rawKey))
+            continue;
+        const QByteArrayView rawValue = trimmed(line.sliced(eq + 1));
+        entry.m_values.append({shared(rawKey), rawValue.contains('\\')
+                                                   ? unescape(QString::fromUtf8(rawValue).trimmed())
+                                                   : shared(rawValue).trimmed()});
     }
     if (!sawEntryGroup)
         return std::nullopt;
+    // A key given twice keeps its first value: the stable sort keeps their
+    // order, and unique keeps the first of each run.
+    auto& values = entry.m_values;
+    const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::stable_sort(values.begin(), values.end(), byKey);
+    values.erase(std::unique(values.begin(), values.end(),
+                             [](const auto& a, const auto& b) { return a.first == b.first; }),
+                 values.end());
+    values.squeeze();
     return entry;
 }
 
-std::optional<DesktopEntry> DesktopEntry::load(const QString& path)
+std::optional<DesktopEntry> DesktopEntry::load(const QString& path, KeyFilter keep)
 {
     // Non-blocking, so that a FIFO does not hang the open; then only a
     // regular file is read, and only its first maxFileSize bytes (a link to
@@ -107,12 +159,20 @@ std::optional<DesktopEntry> DesktopEntry::load(const QString& path)
     // A cut file ends on its last whole line.
     if (text.size() == maxFileSize)
         text.truncate(text.lastIndexOf('\n') + 1);
-    return parse(text);
+    return parse(text, keep);
+}
+
+const QString* DesktopEntry::find(const QString& key) const
+{
+    const auto it =
+        std::lower_bound(m_values.cbegin(), m_values.cend(), key,
+                         [](const auto& pair, const QString& k) { return pair.first < k; });
+    return it != m_values.cend() && it->first == key ? &it->second : nullptr;
 }
 
 bool DesktopEntry::flag(const QString& key) const
 {
-    return m_values.value(key) == QLatin1String("true");
+    return value(key) == QLatin1String("true");
 }
 
 std::optional<QString> DesktopEntry::localized(const QString& key, const QString& locale) const
@@ -143,17 +203,16 @@ std::optional<QString> DesktopEntry::localized(const QString& key, const QString
         candidates << lang;
     }
     for (const QString& candidate : candidates) {
-        const auto it = m_values.constFind(key + u'[' + candidate + u']');
-        if (it != m_values.constEnd())
-            return *it;
+        if (const QString* found = find(key + u'[' + candidate + u']'))
+            return *found;
     }
-    const auto it = m_values.constFind(key);
-    return it == m_values.constEnd() ? std::nullopt : std::optional<QString>(*it);
+    const QString* found = find(key);
+    return found ? std::optional<QString>(*found) : std::nullopt;
 }
 
 QStringList DesktopEntry::execArguments() const
 {
-    const QString exec = m_values.value(QStringLiteral("Exec"));
+    const QString exec = value(QStringLiteral("Exec"));
     QStringList args;
     QString current;
     bool inArgument = false;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -10,14 +11,22 @@
 // value. Localized keys are stored under their full name ("Name[zh_CN]").
 class DesktopEntry final {
 public:
-    // Nothing when the text has no [Desktop Entry] group.
-    static std::optional<DesktopEntry> parse(const QByteArray& text);
+    // Which keys to keep; a null filter keeps every key.
+    using KeyFilter = bool (*)(QByteArrayView key);
+
+    // Nothing when the text has no [Desktop Entry] group. Lines whose key the
+    // filter refuses are skipped before they are decoded.
+    static std::optional<DesktopEntry> parse(const QByteArray& text, KeyFilter keep = nullptr);
     // Reads a regular file only, and at most maxFileSize bytes of it.
-    static std::optional<DesktopEntry> load(const QString& path);
+    static std::optional<DesktopEntry> load(const QString& path, KeyFilter keep = nullptr);
     static constexpr qsizetype maxFileSize = 64 * 1024;
 
-    bool contains(const QString& key) const { return m_values.contains(key); }
-    QString value(const QString& key) const { return m_values.value(key); }
+    bool contains(const QString& key) const { return find(key) != nullptr; }
+    QString value(const QString& key) const
+    {
+        const QString* found = find(key);
+        return found ? *found : QString();
+    }
     // A boolean key; absent or anything but "true" is false.
     bool flag(const QString& key) const;
     // The value for the best match of locale ("ll_CC.ENCODING@MODIFIER"):
@@ -34,5 +43,9 @@ public:
     static QString messagesLocale();
 
 private:
-    QHash<QString, QString> m_values;
+    const QString* find(const QString& key) const;
+
+    // Sorted by key. Thousands of entries are kept at once; a hash per entry
+    // would cost kilobytes where these few pairs cost a few hundred bytes.
+    QList<std::pair<QString, QString>> m_values;
 };

@@ -2,14 +2,43 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <algorithm>
 #include <sys/stat.h>
 
 namespace {
 
+// The keys matching and naming use; the rest of an entry (comments,
+// keywords, actions, their translations) is never kept.
+bool usedKey(QByteArrayView key)
+{
+    for (const char* used :
+         {"Type", "Hidden", "NoDisplay", "Terminal", "Exec", "StartupWMClass", "Name"}) {
+        if (key == QByteArrayView(used))
+            return true;
+    }
+    return key.startsWith("Name[");
+}
+
+// The programs on PATH, each name with the first directory that holds it, as
+// a shell finds them: one listing per directory instead of a search of every
+// directory for every entry's Exec.
+QHash<QString, QString> programsOnPath()
+{
+    QHash<QString, QString> programs;
+    const QStringList dirs = qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts);
+    for (const QString& dir : dirs) {
+        QDirIterator it(dir, QDir::Files | QDir::System | QDir::Hidden);
+        while (it.hasNext()) {
+            it.next();
+            if (!programs.contains(it.fileName()))
+                programs.insert(it.fileName(), it.filePath());
+        }
+    }
+    return programs;
+}
+
 // The program an Exec line starts, skipping an "env VAR=value" prefix.
-QString execProgram(const DesktopEntry& desktop)
+QString execProgram(const DesktopEntry& desktop, const QHash<QString, QString>& onPath)
 {
     const QStringList args = desktop.execArguments();
     qsizetype i = 0;
@@ -21,9 +50,12 @@ QString execProgram(const DesktopEntry& desktop)
     if (i >= args.size())
         return {};
     QString program = args.at(i);
-    if (!QFileInfo(program).isAbsolute())
-        program = QStandardPaths::findExecutable(program);
-    return program.isEmpty() ? QString() : QFileInfo(program).canonicalFilePath();
+    if (!QFileInfo(program).isAbsolute()) {
+        program = program.contains(u'/') ? QString() : onPath.value(program);
+        if (program.isEmpty() || !QFileInfo(program).isExecutable())
+            return {};
+    }
+    return QFileInfo(program).canonicalFilePath();
 }
 
 } // namespace
@@ -33,9 +65,10 @@ std::shared_ptr<const DesktopEntryCatalog> DesktopEntryCatalog::read(const QStri
 {
     auto catalog = std::make_shared<DesktopEntryCatalog>();
     Cache next;
+    const QHash<QString, QString> onPath = programsOnPath();
     QSet<QString> seen; // ids taken by an earlier directory, hidden ones too
     for (const QString& dir : dirs) {
-        catalog->scanDirectory(dir, seen, cache, next);
+        catalog->scanDirectory(dir, seen, cache, next, onPath);
         if (!QFileInfo(dir).isDir()) {
             catalog->missing << dir;
             const QString parent = QFileInfo(dir).path();
@@ -54,7 +87,7 @@ std::shared_ptr<const DesktopEntryCatalog> DesktopEntryCatalog::read(const QStri
 }
 
 void DesktopEntryCatalog::scanDirectory(const QString& root, QSet<QString>& seen, const Cache& old,
-                                        Cache& next)
+                                        Cache& next, const QHash<QString, QString>& onPath)
 {
     QStringList files;
     QDirIterator it(root, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
@@ -85,10 +118,10 @@ void DesktopEntryCatalog::scanDirectory(const QString& root, QSet<QString>& seen
             cached->size == state.size && cached->inode == state.inode) {
             state = *cached;
         } else {
-            state.desktop = DesktopEntry::load(path);
+            state.desktop = DesktopEntry::load(path, usedKey);
             // A terminal program's windows belong to the terminal, not to it.
             if (state.desktop && !state.desktop->flag(QStringLiteral("Terminal")))
-                state.executable = execProgram(*state.desktop);
+                state.executable = execProgram(*state.desktop, onPath);
         }
         next.insert(path, state);
 

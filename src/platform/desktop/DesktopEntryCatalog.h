@@ -13,10 +13,10 @@
 class DesktopEntryCatalog final {
 public:
     struct Entry {
-        QString id;   // "a-b" for applications/a/b.desktop
-        QString path; // the .desktop file
-        DesktopEntry desktop;
-        QString executable; // the Exec program, absolute and canonical, or empty
+        QString id;           // "a-b" for applications/a/b.desktop
+        QString path;         // the .desktop file
+        DesktopEntry desktop; // only the keys matching and naming use
+        QString executable;   // the Exec program, absolute and canonical, or empty
         bool noDisplay = false;
     };
 
@@ -45,7 +45,8 @@ public:
     QStringList missing;
 
 private:
-    void scanDirectory(const QString& root, QSet<QString>& seen, const Cache& old, Cache& next);
+    void scanDirectory(const QString& root, QSet<QString>& seen, const Cache& old, Cache& next,
+                       const QHash<QString, QString>& onPath);
     void add(Entry entry);
     const Entry* best(const QList<int>& candidates) const;
 

@@ -26,12 +26,8 @@ DesktopEntryIndex::DesktopEntryIndex(QObject* parent)
     connect(&m_rescan, &QTimer::timeout, this, &DesktopEntryIndex::startScan);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
             &DesktopEntryIndex::directoryChanged);
+    m_firstDeadline = std::chrono::steady_clock::now() + firstScanWait;
     startScan();
-    const auto deadline = std::chrono::steady_clock::now() + firstScanWait;
-    while (!m_workerDone && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    if (m_workerDone)
-        waitForScan();
 }
 
 DesktopEntryIndex::~DesktopEntryIndex()
@@ -88,6 +84,28 @@ void DesktopEntryIndex::waitForScan()
     finishScan();
 }
 
+const DesktopEntryCatalog& DesktopEntryIndex::catalog() const
+{
+    if (!m_firstTaken) {
+        // Nothing has been answered from the empty catalog yet, so taking the
+        // first reading here changes no answer anyone holds: no signal.
+        auto* self = const_cast<DesktopEntryIndex*>(this);
+        while (!m_workerDone && std::chrono::steady_clock::now() < m_firstDeadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        self->m_firstTaken = true;
+        if (m_workerDone) {
+            std::shared_ptr<const DesktopEntryCatalog> result;
+            {
+                const std::lock_guard lock(self->m_mutex);
+                result = std::move(self->m_result);
+            }
+            if (result)
+                self->adopt(std::move(result));
+        }
+    }
+    return *m_catalog;
+}
+
 void DesktopEntryIndex::finishScan()
 {
     std::shared_ptr<const DesktopEntryCatalog> result;
@@ -96,8 +114,20 @@ void DesktopEntryIndex::finishScan()
         result = std::move(m_result);
         m_result.reset();
     }
-    if (!result)
-        return; // taken already by a waiting refresh()
+    // Null when a waiting refresh() or the first question took it already.
+    if (result) {
+        m_firstTaken = true;
+        adopt(std::move(result));
+        emit changed();
+    }
+    if (m_again && !m_scanning) {
+        m_again = false;
+        startScan();
+    }
+}
+
+void DesktopEntryIndex::adopt(std::shared_ptr<const DesktopEntryCatalog> result)
+{
     if (m_worker.joinable())
         m_worker.join();
     m_previous = std::move(m_catalog);
@@ -109,11 +139,6 @@ void DesktopEntryIndex::finishScan()
     m_missing = m_catalog->missing;
     if (!m_catalog->watchPaths.isEmpty())
         m_watcher.addPaths(m_catalog->watchPaths);
-    emit changed();
-    if (m_again) {
-        m_again = false;
-        startScan();
-    }
 }
 
 void DesktopEntryIndex::directoryChanged(const QString& path)

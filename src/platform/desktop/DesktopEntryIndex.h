@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -20,8 +21,10 @@ class DesktopEntryIndex final : public QObject {
 public:
     using Entry = DesktopEntryCatalog::Entry;
 
-    // Starts the first reading and waits for it a bounded time: a huge or
-    // hostile applications directory delays the start by at most that.
+    // Starts the first reading and returns at once: the program shows its
+    // windows while the entries are read. The first question waits for that
+    // reading a bounded time: a huge or hostile applications directory delays
+    // an answer by at most that.
     explicit DesktopEntryIndex(QObject* parent = nullptr);
     ~DesktopEntryIndex() override;
 
@@ -32,9 +35,9 @@ public:
     const Entry* match(const QString& wmClass, const QString& wmInstance,
                        const QString& executable) const
     {
-        return m_catalog->match(wmClass, wmInstance, executable);
+        return catalog().match(wmClass, wmInstance, executable);
     }
-    const Entry* find(const QString& id) const { return m_catalog->find(id); }
+    const Entry* find(const QString& id) const { return catalog().find(id); }
 
     // $XDG_DATA_HOME/applications, then each of $XDG_DATA_DIRS, read afresh.
     static QStringList applicationDirs();
@@ -53,6 +56,9 @@ private:
     void waitForScan();
     void finishScan();
     void directoryChanged(const QString& path);
+    void adopt(std::shared_ptr<const DesktopEntryCatalog> result);
+    // The catalog in use; before the first reading has been taken, waits for it.
+    const DesktopEntryCatalog& catalog() const;
 
     std::shared_ptr<const DesktopEntryCatalog> m_catalog;
     // The one before, kept so that an entry found just before a swap stays valid
@@ -65,6 +71,8 @@ private:
     std::atomic<bool> m_workerDone = false;
     bool m_scanning = false;
     bool m_again = false;
+    bool m_firstTaken = false;
+    std::chrono::steady_clock::time_point m_firstDeadline;
     QFileSystemWatcher m_watcher;
     QStringList m_missing; // applications directories that did not exist
     QTimer m_rescan;       // single shot: a burst of changes costs one scan

@@ -5,7 +5,7 @@
 
 X11ApplicationResolver::X11ApplicationResolver(const DesktopEntryIndex& index,
                                                X11WindowReader& reader)
-    : m_index(index), m_reader(reader)
+    : m_index(index), m_windowIcons(reader)
 {}
 
 RunningApplication X11ApplicationResolver::application(const X11WindowInfo& window)
@@ -37,15 +37,5 @@ QIcon X11ApplicationResolver::entryIcon(const QString& desktopPath)
     const QIcon icon =
         desktop ? IconLookup::named(desktop->value(QStringLiteral("Icon"))) : QIcon();
     m_entryIcons.insert(desktopPath, icon);
-    return icon;
-}
-
-QIcon X11ApplicationResolver::windowIcon(xcb_window_t window)
-{
-    const auto cached = m_windowIcons.constFind(window);
-    if (cached != m_windowIcons.constEnd())
-        return *cached;
-    const QIcon icon = m_reader.icon(window);
-    m_windowIcons.insert(window, icon);
     return icon;
 }

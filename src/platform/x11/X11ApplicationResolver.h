@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/RunningApplication.h"
+#include "platform/x11/X11WindowIconCache.h"
 #include "platform/x11/X11WindowReader.h"
 
 #include <QHash>
@@ -20,17 +21,16 @@ public:
     // The icon named by the entry's Icon key through the icon theme (an
     // absolute path is loaded as a file); null when there is none.
     QIcon entryIcon(const QString& desktopPath);
-    // The window's own icon, read once per window.
-    QIcon windowIcon(xcb_window_t window);
+    // The window's own icon, read when first used (see X11WindowIconCache).
+    QIcon windowIcon(xcb_window_t window) { return m_windowIcons.icon(window); }
 
     // Forget cached icons: after the entries were read again, or for
     // windows that are gone.
     void clearEntryIcons() { m_entryIcons.clear(); }
-    void forgetWindow(xcb_window_t window) { m_windowIcons.remove(window); }
+    void forgetWindow(xcb_window_t window) { m_windowIcons.forget(window); }
 
 private:
     const DesktopEntryIndex& m_index;
-    X11WindowReader& m_reader;
-    QHash<QString, QIcon> m_entryIcons;       // desktop path -> icon, null too
-    QHash<xcb_window_t, QIcon> m_windowIcons; // window -> _NET_WM_ICON, null too
+    QHash<QString, QIcon> m_entryIcons; // desktop path -> icon, null too
+    X11WindowIconCache m_windowIcons;
 };

@@ -7,13 +7,15 @@
 X11WindowHints::X11WindowHints(X11Connection& connection) : m_connection(connection)
 {
     if (m_connection.isConnected()) {
-        const auto atoms =
-            m_connection.internAtoms({"_NET_WM_DESKTOP", "_NET_WM_STATE",
-                                      "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+        const auto atoms = m_connection.internAtoms(
+            {"_NET_WM_DESKTOP", "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR",
+             "_NET_WM_STATE_SKIP_PAGER", "WM_PROTOCOLS", "WM_TAKE_FOCUS"});
         m_wmDesktop = atoms.value(0);
         m_wmState = atoms.value(1);
         m_skipTaskbar = atoms.value(2);
         m_skipPager = atoms.value(3);
+        m_wmProtocols = atoms.value(4);
+        m_wmTakeFocus = atoms.value(5);
     }
 }
 
@@ -87,4 +89,23 @@ void X11WindowHints::setInputShape(xcb_window_t window,
                                  uint32_t(rectangles.size()), rectangles.data());
     }
     xcb_flush(c);
+}
+
+void X11WindowHints::refuseFocus(xcb_window_t window)
+{
+    if (!m_connection.isConnected() || m_wmProtocols == XCB_ATOM_NONE ||
+        m_wmTakeFocus == XCB_ATOM_NONE)
+        return;
+    const QList<uint32_t> protocols =
+        m_connection.cardinalsProperty(window, m_wmProtocols, XCB_ATOM_ATOM, 64);
+    if (!protocols.contains(m_wmTakeFocus))
+        return;
+    std::vector<uint32_t> kept;
+    for (const uint32_t atom : protocols) {
+        if (atom != m_wmTakeFocus)
+            kept.push_back(atom);
+    }
+    xcb_change_property(m_connection.xcb(), XCB_PROP_MODE_REPLACE, window, m_wmProtocols,
+                        XCB_ATOM_ATOM, 32, uint32_t(kept.size()), kept.data());
+    xcb_flush(m_connection.xcb());
 }

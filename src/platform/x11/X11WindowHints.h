@@ -23,6 +23,13 @@ public:
     // windows below. No rectangles means the whole window again.
     void setInputShape(xcb_window_t window, const std::vector<xcb_rectangle_t>& rectangles);
 
+    // Takes WM_TAKE_FOCUS out of the window's WM_PROTOCOLS. With the input
+    // hint off that leaves the "no input" model, which window managers and
+    // XWayland compositors (sway) read as "never focus this window"; with
+    // WM_TAKE_FOCUS still listed they may focus it when it maps. For a window
+    // not yet mapped.
+    void refuseFocus(xcb_window_t window);
+
 private:
     void sendToWindowManager(xcb_window_t window, xcb_atom_t type, std::array<uint32_t, 3> data);
 
@@ -31,4 +38,6 @@ private:
     xcb_atom_t m_wmState = XCB_ATOM_NONE;
     xcb_atom_t m_skipTaskbar = XCB_ATOM_NONE;
     xcb_atom_t m_skipPager = XCB_ATOM_NONE;
+    xcb_atom_t m_wmProtocols = XCB_ATOM_NONE;
+    xcb_atom_t m_wmTakeFocus = XCB_ATOM_NONE;
 };

@@ -1,13 +1,11 @@
 #include "platform/x11/X11Workspace.h"
 
 #include "platform/x11/X11Log.h"
+#include "platform/x11/X11WindowServices.h"
 
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QMimeDatabase>
-#include <QRegion>
 #include <QSet>
-#include <QWindow>
 
 Q_LOGGING_CATEGORY(chronvelX11, "chronvel.x11")
 
@@ -33,7 +31,7 @@ X11Workspace::X11Workspace(const QByteArray& displayName, QObject* parent)
     m_resolver = std::make_unique<X11ApplicationResolver>(m_index, *m_reader);
     m_clients->onWindowGone = [this](xcb_window_t window) { m_resolver->forgetWindow(window); };
     m_compositing = std::make_unique<X11CompositingWatcher>(m_connection);
-    m_windowHints = std::make_unique<X11WindowHints>(m_connection);
+    setWindowServices(std::make_unique<X11WindowServices>(m_connection));
     connect(m_compositing.get(), &X11CompositingWatcher::compositingChanged, this,
             &Workspace::compositingChanged);
     connect(&m_index, &DesktopEntryIndex::changed, this, [this] { m_resolver->clearEntryIcons(); });
@@ -253,30 +251,6 @@ QIcon X11Workspace::iconForFile(const QString& path) const
 bool X11Workspace::openURL(const QUrl& url)
 {
     return QDesktopServices::openUrl(url);
-}
-
-void X11Workspace::showOnAllDesktops(QWindow* window)
-{
-    // Only windows of Qt's xcb backend have an X window id.
-    if (window && QGuiApplication::platformName() == QLatin1String("xcb"))
-        m_windowHints->showOnAllDesktops(xcb_window_t(window->winId()));
-}
-
-void X11Workspace::setInputRegion(QWindow* window, const QRegion& region)
-{
-    if (!window || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    // Qt works in device-independent pixels; the server in device pixels.
-    const qreal dpr = window->devicePixelRatio();
-    std::vector<xcb_rectangle_t> rectangles;
-    for (const QRect& r : region) {
-        const QRect d(
-            QPoint(qRound(r.x() * dpr), qRound(r.y() * dpr)),
-            QPoint(qRound((r.right() + 1) * dpr) - 1, qRound((r.bottom() + 1) * dpr) - 1));
-        rectangles.push_back(
-            {int16_t(d.x()), int16_t(d.y()), uint16_t(d.width()), uint16_t(d.height())});
-    }
-    m_windowHints->setInputShape(xcb_window_t(window->winId()), rectangles);
 }
 
 bool X11Workspace::isCompositing() const

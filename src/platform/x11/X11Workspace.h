@@ -7,7 +7,6 @@
 #include "platform/x11/X11CompositingWatcher.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11ServerClock.h"
-#include "platform/x11/X11WindowHints.h"
 #include "platform/x11/X11WindowReader.h"
 
 #include <memory>
@@ -31,9 +30,7 @@ public:
     std::optional<QString> applicationPath(const QString& bundleID) const override;
     QIcon iconForFile(const QString& path) const override;
     bool openURL(const QUrl& url) override;
-    void showOnAllDesktops(QWindow* window) override;
     bool isCompositing() const override;
-    void setInputRegion(QWindow* window, const QRegion& region) override;
     bool isAnythingActive() const override;
 
     // Connected, and a window manager keeps _NET_ACTIVE_WINDOW.
@@ -61,7 +58,6 @@ private:
     std::unique_ptr<X11ClientList> m_clients;
     std::unique_ptr<X11ApplicationResolver> m_resolver;
     std::unique_ptr<X11CompositingWatcher> m_compositing;
-    std::unique_ptr<X11WindowHints> m_windowHints;
     xcb_atom_t m_atoms[AtomCount] = {};
 
     bool m_wmReady = false;
