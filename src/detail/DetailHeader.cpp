@@ -64,20 +64,34 @@ void DetailHeader::setNotice(const QString& text)
 void DetailHeader::setTracking(bool tracking)
 {
     m_tracking = tracking;
-    m_dot->setTracking(tracking);
-    const bool chinese = L10n::isChinese();
-    if (!m_savingProblem.isEmpty())
-        m_status->setText(
-            (chinese ? QStringLiteral("未在保存：") : QStringLiteral("Not saving: ")) +
-            m_savingProblem);
-    else if (tracking)
-        m_status->setText(chinese ? QStringLiteral("追踪中") : QStringLiteral("Tracking"));
-    else
-        m_status->setText(chinese ? QStringLiteral("已暂停") : QStringLiteral("Paused"));
+    refresh();
+}
+
+void DetailHeader::setAway(bool away)
+{
+    m_away = away;
+    refresh();
 }
 
 void DetailHeader::setSavingProblem(const QString& problem)
 {
     m_savingProblem = problem;
-    setTracking(m_tracking);
+    refresh();
+}
+
+void DetailHeader::refresh()
+{
+    const bool away = m_tracking && m_away;
+    m_dot->setTracking(m_tracking && !away);
+    const bool chinese = L10n::isChinese();
+    if (!m_savingProblem.isEmpty())
+        m_status->setText(
+            (chinese ? QStringLiteral("未在保存：") : QStringLiteral("Not saving: ")) +
+            m_savingProblem);
+    else if (away)
+        m_status->setText(chinese ? QStringLiteral("离开") : QStringLiteral("Away"));
+    else if (m_tracking)
+        m_status->setText(chinese ? QStringLiteral("追踪中") : QStringLiteral("Tracking"));
+    else
+        m_status->setText(chinese ? QStringLiteral("已暂停") : QStringLiteral("Paused"));
 }

@@ -17,6 +17,9 @@ public:
 
     // Sets the light and the status text, in the language of the moment.
     void setTracking(bool tracking);
+    // While tracking, the user being away (asleep, locked, idle) greys the
+    // light and says so; a pause outranks it, being the user's own choice.
+    void setAway(bool away);
     // While sessions cannot be written, the status line says so instead
     // ("Not saving: <problem>"); an empty problem gives it back.
     void setSavingProblem(const QString& problem);
@@ -32,6 +35,9 @@ private:
     TextLine* m_status;
     CloseButton* m_close;
     QLabel* m_notice;
+    void refresh();
+
     bool m_tracking = false;
+    bool m_away = false;
     QString m_savingProblem;
 };

@@ -126,6 +126,12 @@ void OrbDetailView::refreshLive()
         m_header->setTracking(tracking);
         m_footer->setTracking(tracking);
     }
+    // The footer's toggle keeps offering a pause while away: an absence ends
+    // by itself and is not the user's to resume.
+    if (m_tracker.isAway() != m_shownAway) {
+        m_shownAway = m_tracker.isAway();
+        m_header->setAway(m_shownAway);
+    }
     // The icon search walks the running applications, so it runs when the
     // application changes, not on every tick.
     if (m_tracker.currentBundleID() != m_shownBundleID ||
@@ -143,8 +149,10 @@ void OrbDetailView::showEvent(QShowEvent* event)
     // Labels are built in the language of the moment each time the panel
     // opens.
     m_header->setTracking(m_tracker.isTracking());
+    m_header->setAway(m_tracker.isAway());
     m_footer->setTracking(m_tracker.isTracking());
     m_shownTracking = m_tracker.isTracking();
+    m_shownAway = m_tracker.isAway();
     refreshLive();
     reload();
     m_reloadTimer.start();

@@ -75,6 +75,7 @@ private:
     QTimer m_reloadTimer;
     // What the live part shows, so that a tick repaints only the clock.
     bool m_shownTracking = false;
+    bool m_shownAway = false;
     QString m_shownBundleID;
     QString m_shownName;
 };

@@ -37,6 +37,7 @@ FloatingOrbView::FloatingOrbView(AppTracker& tracker, Workspace& workspace, QWid
     connect(&m_timer, &QTimer::timeout, this, &FloatingOrbView::advance);
     connect(&tracker, &AppTracker::changed, this, &FloatingOrbView::onTrackerChanged);
     connect(&tracker, &AppTracker::trackingChanged, this, &FloatingOrbView::onTrackingChanged);
+    connect(&tracker, &AppTracker::awayChanged, this, &FloatingOrbView::onTrackingChanged);
     // A new activation may mean a new entry in the list of running
     // applications, which may give the shown application a window icon of its
     // own. Another application's activation leaves the shown icon as it is:
@@ -48,6 +49,7 @@ FloatingOrbView::FloatingOrbView(AppTracker& tracker, Workspace& workspace, QWid
             });
     m_bundleID = tracker.currentBundleID();
     m_content.setClock(TimeFormatter::clock(tracker.sessionDuration()));
+    m_content.setDimmed(shownAway());
     lookUpIcon();
 }
 
@@ -73,7 +75,10 @@ void FloatingOrbView::paintEvent(QPaintEvent* event)
     QPainter p(this);
     const qreal dpr = devicePixelRatioF();
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(QPointF(0, 0), m_layers.picture(m_ringFrame, dpr, m_hover, m_mode));
+    const QImage& picture = m_layers.picture(m_ringFrame, dpr, m_hover, m_mode);
+    p.drawImage(QPointF(0, 0), m_content.isDimmed()
+                                   ? m_dimmer.dimmed(picture, m_mode == OrbLayers::Mode::Opaque)
+                                   : picture);
     if (!event->region().intersects(contentRect()))
         return;
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -127,9 +132,10 @@ void FloatingOrbView::onTrackerChanged()
 }
 
 // The ring pulses whenever it is drawn: it starts again from its smallest size
-// each time it appears, after a pause as much as at launch.
+// each time it appears, after a pause or an absence as much as at launch.
 void FloatingOrbView::onTrackingChanged()
 {
+    m_content.setDimmed(shownAway());
     if (ringShown())
         restartPulse();
     else
@@ -157,7 +163,15 @@ void FloatingOrbView::restartPulse()
 
 bool FloatingOrbView::ringShown() const
 {
-    return isVisible() && m_tracker.isTracking() && m_mode == OrbLayers::Mode::Translucent;
+    return isVisible() && m_tracker.isTracking() && !m_tracker.isAway() &&
+           m_mode == OrbLayers::Mode::Translucent;
+}
+
+// A pause is the user's own choice and is drawn as such; away matters only
+// while there is tracking for it to interrupt.
+bool FloatingOrbView::shownAway() const
+{
+    return m_tracker.isTracking() && m_tracker.isAway();
 }
 
 void FloatingOrbView::advance()

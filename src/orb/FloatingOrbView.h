@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orb/OrbContent.h"
+#include "orb/OrbDimmer.h"
 #include "orb/OrbLayers.h"
 #include "orb/Spring.h"
 
@@ -21,6 +22,10 @@ class Workspace;
 // faster only while the hover spring moves. It runs only while there is
 // something to animate on screen. The clock text repaints only its own area
 // when the tracker publishes.
+//
+// While the user is away (and tracking is on) the orb is dimmed and still: no
+// ring, no timer, and the clock shows where use stopped, so an absent user's
+// orb costs no repaints at all.
 class FloatingOrbView final : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +43,9 @@ public:
     // The ring's frame of its cycle drawn now, -1 when no ring is drawn.
     int ringFrame() const { return m_ringFrame; }
     bool isAnimating() const { return m_timer.isActive(); }
+    // Drawn in the away state.
+    bool isDimmed() const { return m_content.isDimmed(); }
+    QString clockText() const { return m_content.clock(); }
     // Whether an application's icon is shown (else the bolt: nothing tracked).
     bool showsIcon() const { return m_content.hasIcon(); }
     const QIcon& icon() const { return m_content.icon(); }
@@ -68,6 +76,7 @@ private:
     void advance();
     void schedule();
     bool ringShown() const;
+    bool shownAway() const;
     double seconds() const { return double(m_clock()) / 1000.0; }
     QRect contentRect() const;
     // An area of the content in the ball's box, scaled with the hover value,
@@ -81,6 +90,7 @@ private:
 
     OrbLayers m_layers;
     OrbContent m_content;
+    OrbDimmer m_dimmer;
     OrbLayers::Mode m_mode = OrbLayers::Mode::Translucent;
     QString m_bundleID;
 

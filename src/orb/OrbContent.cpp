@@ -83,18 +83,19 @@ void OrbContent::paint(QPainter& painter, qreal dpr)
 {
     const QRectF frame = iconFrame();
     if (hasIcon()) {
-        const QImage& image = tile(dpr);
+        const QImage& image = m_dimmed ? m_tileDimmer.dimmed(tile(dpr), false) : tile(dpr);
         painter.drawImage(frame.topLeft() - QPointF(tileMargin, tileMargin), image);
     } else {
         const QRectF glyph(frame.center() - QPointF(9, 9), QSizeF(18, 18));
-        Symbols::paint(painter, Symbols::Symbol::BoltFill, glyph, QColor(0, 0, 0, 166));
+        Symbols::paint(painter, Symbols::Symbol::BoltFill, glyph,
+                       QColor(0, 0, 0, m_dimmed ? 90 : 166));
     }
     // The font waits for the first paint: the font database (fontconfig
     // reading its configuration and caches) costs start-up time, and the
     // orb's window can be on screen before that.
     if (!m_clock.hasFont())
         m_clock.setFont(clockFont());
-    painter.setPen(QColor(0, 0, 0, 191));
+    painter.setPen(QColor(0, 0, 0, m_dimmed ? 120 : 191));
     const QSizeF size = m_clock.size();
     m_clock.draw(painter, QPointF(35 - size.width() / 2,
                                   frame.bottom() + spacing + (textHeight - size.height()) / 2));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orb/ClockText.h"
+#include "orb/OrbDimmer.h"
 
 #include <QHash>
 #include <QIcon>
@@ -24,6 +25,9 @@ public:
     const QIcon& icon() const { return m_icon; }
     void setClock(const QString& text);
     const QString& clock() const { return m_clock.text(); }
+    // While the user is away the icon and the clock recede with the ball.
+    void setDimmed(bool dimmed) { m_dimmed = dimmed; }
+    bool isDimmed() const { return m_dimmed; }
 
     // Paints in the orb's 70 x 70 coordinates; the painter carries the
     // hover scale.
@@ -47,4 +51,6 @@ private:
     QIcon m_icon;
     ClockText m_clock;
     QHash<qint64, QImage> m_tiles; // by the icon's cache key
+    OrbDimmer m_tileDimmer;        // the icon drained like the ball while away
+    bool m_dimmed = false;
 };

@@ -271,6 +271,9 @@ void AppTracker::setTracking(bool value)
 
 void AppTracker::setAway(bool value)
 {
+    const bool turned = value != m_isAway;
     m_isAway = value;
     emit changed();
+    if (turned)
+        emit awayChanged();
 }

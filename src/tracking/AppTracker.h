@@ -72,6 +72,9 @@ signals:
     void trackingChanged();
     // After a session was opened or closed (currentSession() changed).
     void sessionChanged();
+    // After isAway() turned; views that show the absence listen to this
+    // rather than re-reading it on every tick.
+    void awayChanged();
 
 private:
     void appDidActivate(const RunningApplication& application);

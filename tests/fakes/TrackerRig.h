@@ -1,19 +1,43 @@
 #pragma once
 
+#include "FakePresenceSource.h"
 #include "FakeWorkspace.h"
 #include "ManualClock.h"
+#include "platform/PresenceMonitor.h"
 #include "store/DataStore.h"
 #include "tracking/AppTracker.h"
 
 #include <QTemporaryDir>
 
-// A store on a temporary file, a desktop under the test's control and a real
-// tracker. Both run on the rig's manual clock unless the test gives another.
+// A store on a temporary file, a desktop under the test's control, a presence
+// source the test drives, and a real tracker. All run on the rig's manual
+// clock unless the test gives another; lengths follow that same clock.
 struct TrackerRig {
     explicit TrackerRig(const std::function<TimePoint()>& time = {})
         : store(path(), time ? time : clock.function()),
-          tracker(workspace, store, time ? time : clock.function())
-    {}
+          tracker(workspace, store, time ? time : clock.function(),
+                  steadyFrom(time ? time : clock.function()), &presence)
+    {
+        presence.addSource(&presenceSource);
+    }
+
+    static AppTracker::SteadyClock steadyFrom(std::function<TimePoint()> wall)
+    {
+        return [wall = std::move(wall)] {
+            return AppTracker::SteadyPoint(
+                std::chrono::duration_cast<AppTracker::SteadyPoint::duration>(
+                    wall().time_since_epoch()));
+        };
+    }
+
+    // The user leaves now (their last input `ago` seconds back), or returns now.
+    void goAway(double ago = 0)
+    {
+        presenceSource.goAway(tracker.steadyClock()() -
+                              std::chrono::duration_cast<AppTracker::SteadyPoint::duration>(
+                                  std::chrono::duration<double>(ago)));
+    }
+    void comeBack() { presenceSource.comeBack(tracker.steadyClock()()); }
 
     QString path() const { return dir.filePath(QStringLiteral("data.db")); }
 
@@ -34,5 +58,7 @@ struct TrackerRig {
     FakeWorkspace workspace;
     ManualClock clock;
     DataStore store;
+    PresenceMonitor presence;
+    FakePresenceSource presenceSource;
     AppTracker tracker;
 };
