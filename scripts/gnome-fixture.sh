@@ -67,39 +67,10 @@ welcome-dialog-last-shown-version='999'
 enable-animations=false
 EOF
 
-# A bus that only routes: no service directories, so it never starts a
-# program behind our back.
-start_bus() { # name
-    cat >"$dir/$1.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$dir/$1.socket</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
-    dbus-daemon --config-file="$dir/$1.conf" --nofork --nopidfile </dev/null >"$dir/$1.log" 2>&1 &
-}
-wait_socket() { # pid socket
-    for _ in $(seq 100); do
-        kill -0 "$1" 2>/dev/null || return 1
-        [ -S "$2" ] && return 0
-        sleep 0.05
-    done
-    return 1
-}
-start_bus system
-system_pid=$!
-wait_socket "$system_pid" "$dir/system.socket" || fail "the stand-in system bus did not start"
-start_bus session
-session_pid=$!
-wait_socket "$session_pid" "$dir/session.socket" || fail "the session bus did not start"
+fixture_start_bus system
+system_pid=$fixture_bus_pid
+fixture_start_bus session
+session_pid=$fixture_bus_pid
 
 export HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" XDG_CONFIG_HOME="$dir/config" \
     XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$dir/home/.cache" GSETTINGS_BACKEND=keyfile \

@@ -3,7 +3,7 @@
 #include "detail/CloseButton.h"
 #include "detail/StatusDot.h"
 #include "detail/TextLine.h"
-#include "support/L10n.h"
+#include "support/text/L10n.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -16,11 +16,9 @@ if [ "$(id -u)" -ne 0 ]; then
     fi
 fi
 
-passes=0
-failures=0
 check() { # description, command...
     local what=$1; shift
-    if "$@"; then echo "PASS: $what"; passes=$((passes + 1)); else echo "FAIL: $what"; failures=$((failures + 1)); fi
+    if "$@"; then pass "$what"; else fail "$what"; fi
 }
 
 rm -f "$build"/chronvel_*.deb
@@ -80,5 +78,4 @@ left=""
 for f in $files; do [ -e "$f" ] && left="$left $f"; done
 check "dpkg -r removed every installed file" [ -z "$left" ]
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish
