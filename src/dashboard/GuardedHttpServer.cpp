@@ -14,8 +14,7 @@ int milliseconds(time_t seconds, time_t microseconds)
 
 GuardedHttpServer::GuardedHttpServer(std::size_t requestBytes, int requestMilliseconds)
     : m_requestBytes(requestBytes), m_requestMilliseconds(requestMilliseconds)
-{
-}
+{}
 
 bool GuardedHttpServer::process_and_close_socket(socket_t sock)
 {
