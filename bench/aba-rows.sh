@@ -18,9 +18,11 @@ run() { # title, fixture command..., --, test binary, function
     echo "== $title"
     local out
     out=$("$@" -maxwarnings 0 2>&1) || status=1
-    # QtTest prefixes logged lines with "QINFO  : name()"; keep the table.
-    sed -n -e 's/^QINFO *: [^ ]* //p' -e '/^id|/,/^[A-Z]* *:/{/^[A-Z]* *:/!p}' \
-        -e '/^\(PASS\|FAIL!\|Totals\)/p' <<<"$out"
+    # QtTest puts "QINFO  : Class::function() " before a logged message's
+    # first line only: keep the message whole, and the verdicts.
+    awk '/^QINFO/ { sub(/^QINFO *: [^ ]* /, ""); keep = 1; print; next }
+         /^(PASS|FAIL!|XFAIL|SKIP|QWARN|QDEBUG|Totals)/ { keep = 0 }
+         /^(PASS|FAIL!|Totals)/ || (keep && NF) { print }' <<<"$out"
     echo
 }
 
