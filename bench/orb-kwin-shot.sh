@@ -2,7 +2,8 @@
 # The real program on KWin, its windows on KWin's XWayland: an A-B-A run
 # between weston-terminal and weston-flower (activated the way the tests do,
 # by a KWin script), a screenshot with the orb while the terminal is in
-# front, and the rows the program stored, read back after SIGTERM.
+# front, the rows the program stored, read back after SIGTERM, and whether
+# its KWin script is loaded before and after.
 #   scripts/wayland-fixture.sh -- bench/orb-kwin-shot.sh <chronvel> <out.png>
 # KWin 5.27 composites with QPainter here and then offers no screenshot of
 # its own, so it runs nested in the fixture's headless sway (its Wayland
@@ -93,7 +94,13 @@ activate "$terminal"
 sleep 3
 WAYLAND_DISPLAY=$sway_display grim "$out" || fail "grim took no screenshot"
 echo "saved $out"
+loaded() {
+    gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.isScriptLoaded \
+        chronvel-activation
+}
+echo "Chronvel's KWin script while it runs: $(loaded)"
 kill -TERM "$chronvel"
 wait "$chronvel"
+echo "after SIGTERM: $(loaded)"
 echo "stored rows:"
 sqlite3 -header "$XDG_DATA_HOME/Chronvel/data.db" "SELECT * FROM app_sessions ORDER BY id"
