@@ -65,16 +65,15 @@ void AppIdResolverTest::resolvesTheWindowsIdentity_data()
         "Editor");
     row("localized name", "org.example.Editor", "", "", "zh_CN.UTF-8", "org.example.Editor",
         QStringLiteral("编辑器"));
-    row("app_id is the StartupWMClass", "ViewerWindow", "", "", "C", "chronvel-viewer",
-        "Viewer");
+    row("app_id is the StartupWMClass", "ViewerWindow", "", "", "C", "chronvel-viewer", "Viewer");
     row("app_id with the .desktop suffix", "org.example.Editor.desktop", "", "", "C",
         "org.example.Editor", "Editor");
     row("nothing installed: the app_id", "foot-scratch", "", "", "C", "foot-scratch",
         "foot-scratch");
     row("nothing known", "", "", "", "C", "-", "-");
     // KWin: the desktop file name first, then the class, then the program.
-    row("desktop file name before the class", "ViewerWindow", "org.example.Editor.desktop", "",
-        "C", "org.example.Editor", "Editor");
+    row("desktop file name before the class", "ViewerWindow", "org.example.Editor.desktop", "", "C",
+        "org.example.Editor", "Editor");
     row("desktop file name of nothing installed, the class", "ViewerWindow", "org.gone.App", "",
         "C", "chronvel-viewer", "Viewer");
     row("the program behind the window", "unknown-class", "",
