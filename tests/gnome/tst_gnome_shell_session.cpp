@@ -160,7 +160,7 @@ void GnomeShellSessionTest::switchesBetweenTwoApplicationsStoreThreeSessions()
     QCOMPARE(*rows, QStringLiteral("foot|Foot|1|1\n"
                                    "chronvel-beta|chronvel-beta|1|1\n"
                                    "foot|Foot|1|1\n"));
-    // For the record: the rows as stored.
+    // For the record (bench/aba-rows.sh): the rows as stored.
     qInfo().noquote() << *WaylandClients::run(
         QStringLiteral("sqlite3"),
         {QStringLiteral("-header"), path, QStringLiteral("SELECT * FROM app_sessions")});

@@ -109,6 +109,10 @@ void KdeSessionTest::switchesBetweenTwoProgramsStoreThreeSessions()
                               "FROM app_sessions ORDER BY id")});
     QVERIFY(rows);
     QCOMPARE(*rows, QStringLiteral("%1|%1|1|1\n%2|%2|1|1\n%1|%1|1|1\n").arg(terminal, flower));
+    // For the record (bench/aba-rows.sh): the rows as stored.
+    qInfo().noquote() << *XClients::run(
+        QStringLiteral("sqlite3"),
+        {QStringLiteral("-header"), path, QStringLiteral("SELECT * FROM app_sessions")});
 }
 
 void KdeSessionTest::aScriptLeftByACrashIsReplaced()

@@ -104,6 +104,10 @@ void WlrSessionTest::switchesBetweenTwoProgramsStoreThreeSessions()
                                    "org.freedesktop.weston.wayland-terminal|"
                                    "org.freedesktop.weston.wayland-terminal|1|1\n"
                                    "foot|Foot|1|1\n"));
+    // For the record (bench/aba-rows.sh): the rows as stored.
+    qInfo().noquote() << *XClients::run(
+        QStringLiteral("sqlite3"),
+        {QStringLiteral("-header"), path, QStringLiteral("SELECT * FROM app_sessions")});
 }
 
 void WlrSessionTest::emptyWorkspaceAndClosedWindowsLeaveNothingActive()
