@@ -202,6 +202,22 @@ net=$((w1c - w2c * switches / idle_seconds))
 echo "  switching net of the program's own idle over the same time: $((net / 1000))e-3 ms," \
     "ratio $(ratio "$net" "$b1c")"
 echo "  the program stored $stored over both spans"
+# Where the program's time went, thread by thread: the main thread, Qt's
+# event reader, the store's writer (it carries the program's name) and any
+# other; a thread that ended is left out, as above.
+thread_split() { # from to
+    for task in /proc/"$program"/task/*; do
+        printf '%s %s\n' "${task##*/}" "$(tr ' ' _ <"$task/comm" 2>/dev/null)"
+    done >"$work/names"
+    awk -v main="$program" -v names="$work/names" -v from="$work/$1.program" '
+        FILENAME == names { name[$1] = ($1 == main ? "main" : $2); next }
+        FILENAME == from { ns[$1] = $2; w[$1] = $3; next }
+        ($1 in name) && ($1 in ns) {
+            printf " %s %.1f ms/%d", name[$1], ($2 - ns[$1]) / 1e6, $3 - w[$1]
+        }' "$work/names" "$work/$1.program" "$work/$2.program"
+}
+echo "  by thread, CPU/wake-ups, switching:$(thread_split before_switching after_switching)"
+echo "  by thread, CPU/wake-ups, idle:$(thread_split after_switching after_idle)"
 if [ -z "$xserver" ]; then
     echo "  note: no Xvfb serves $DISPLAY here; the X server column is empty"
 fi

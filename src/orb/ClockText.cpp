@@ -41,6 +41,14 @@ QSizeF ClockText::size()
     return m_size;
 }
 
+qreal ClockText::offsetOf(qsizetype index)
+{
+    qreal offset = 0;
+    for (qsizetype i = 0; i < std::min(index, m_text.size()); ++i)
+        offset += glyph(m_text[i]).size().width();
+    return offset;
+}
+
 void ClockText::draw(QPainter& painter, const QPointF& topLeft)
 {
     painter.setFont(m_font);

@@ -27,6 +27,8 @@ public:
     const QString& text() const { return m_text; }
     // The row's width and the tallest character's height.
     QSizeF size();
+    // How far into the row the character at `index` begins.
+    qreal offsetOf(qsizetype index);
     void draw(QPainter& painter, const QPointF& topLeft);
 
 private:

@@ -123,11 +123,16 @@ void FloatingOrbView::onTrackerChanged()
         m_bundleID = m_tracker.currentBundleID();
         lookUpIcon();
     }
-    if (newApplication || clock != m_content.clock()) {
-        m_content.setClock(clock);
-        // Once a second only the clock changes: the icon stays as it is on
-        // screen and is neither painted nor sent again.
-        update(newApplication ? contentRect() : scaledRect(OrbContent::clockArea()));
+    if (!newApplication && clock == m_content.clock())
+        return;
+    const QRectF changed = m_content.setClock(clock);
+    if (newApplication) {
+        update(contentRect());
+    } else if (!changed.isEmpty()) {
+        // Once a second only a digit or two of the clock change: the icon and
+        // the rest of the clock stay as they are on screen and are neither
+        // painted nor sent again.
+        update(scaledRect(changed));
     }
 }
 

@@ -49,9 +49,27 @@ QFont clockFont()
 
 OrbContent::OrbContent() = default;
 
-void OrbContent::setClock(const QString& text)
+QRectF OrbContent::setClock(const QString& text)
 {
+    const QString before = m_clock.text();
     m_clock.setText(text);
+    // The characters are laid out at the first paint; until then, and when
+    // the clock grows a digit (it is centred, so every character moves),
+    // the whole strip changes.
+    if (!m_clock.hasFont() || before.size() != text.size())
+        return clockArea();
+    qsizetype first = 0;
+    while (first < text.size() && text[first] == before[first])
+        ++first;
+    if (first == text.size())
+        return {};
+    // A pixel either side for antialiasing that reaches past a character's
+    // advance; the characters beside it are drawn again, clipped, as they
+    // were.
+    const QRectF strip = clockArea();
+    const qreal width = m_clock.size().width();
+    const qreal from = 35 - width / 2 + m_clock.offsetOf(first) - 1;
+    return QRectF(from, strip.top(), 35 + width / 2 + 1 - from, strip.height());
 }
 
 void OrbContent::setIcon(const QIcon& icon)

@@ -23,7 +23,9 @@ public:
     void setIcon(const QIcon& icon);
     bool hasIcon() const { return !m_icon.isNull(); }
     const QIcon& icon() const { return m_icon; }
-    void setClock(const QString& text);
+    // Returns what the new text changes on screen, before the hover scale:
+    // once a second that is the last digit or two, not the whole clock.
+    QRectF setClock(const QString& text);
     const QString& clock() const { return m_clock.text(); }
     // While the user is away the icon and the clock recede with the ball.
     void setDimmed(bool dimmed) { m_dimmed = dimmed; }

@@ -1,5 +1,6 @@
 #include "OrbFixture.h"
 #include "orb/FloatingOrbView.h"
+#include "orb/OrbContent.h"
 #include "orb/OrbLayers.h"
 
 #include <QtTest>
@@ -31,6 +32,8 @@ private slots:
     void animationStopsWhenHidden();
     void hoverGrowsTheOrb();
     void clockText();
+    void clockRepaintCoversChange_data();
+    void clockRepaintCoversChange();
 };
 
 // The ring is not frozen after a pause: it runs again from its start.
@@ -120,6 +123,66 @@ void TestOrbAnimation::clockText()
     const QImage start = OrbFixture::renderBox(timed).copy(15, 42, 40, 10);
     clock.advance(65);
     QTRY_VERIFY(OrbFixture::renderBox(timed).copy(15, 42, 40, 10) != start);
+}
+
+void TestOrbAnimation::clockRepaintCoversChange_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    // Narrower than the whole clock strip: only a clock that grows or
+    // shrinks moves every character.
+    QTest::addColumn<bool>("narrower");
+    QTest::newRow("last digit") << "0:05"
+                                << "0:06" << true;
+    QTest::newRow("two digits") << "0:09"
+                                << "0:10" << true;
+    QTest::newRow("minute") << "1:59"
+                            << "2:00" << true;
+    QTest::newRow("a digit more") << "9:59"
+                                  << "10:00" << false;
+    QTest::newRow("hours") << "1:00:09"
+                           << "1:00:10" << true;
+    QTest::newRow("back to zero") << "12:34"
+                                  << "0:00" << false;
+}
+
+// The area the orb repaints when the clock moves on holds every pixel that
+// changed: a repaint that is too small would leave the old digit on screen.
+void TestOrbAnimation::clockRepaintCoversChange()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(bool, narrower);
+    OrbContent content;
+    auto render = [&content] {
+        QImage image(OrbLayers::ballBox, OrbLayers::ballBox, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(255, 214, 10));
+        QPainter p(&image);
+        content.paint(p, 1.0);
+        return image;
+    };
+    content.setClock(before);
+    const QImage old = render(); // lays the characters out
+    const QRectF area = content.setClock(after);
+    const QImage now = render();
+    QRect changed;
+    for (int y = 0; y < old.height(); ++y)
+        for (int x = 0; x < old.width(); ++x)
+            if (old.pixel(x, y) != now.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    QVERIFY(!changed.isEmpty());
+    QVERIFY2(area.toAlignedRect().contains(changed),
+             qPrintable(QString("changed %1,%2 %3x%4 outside %5,%6 %7x%8")
+                            .arg(changed.x())
+                            .arg(changed.y())
+                            .arg(changed.width())
+                            .arg(changed.height())
+                            .arg(area.x())
+                            .arg(area.y())
+                            .arg(area.width())
+                            .arg(area.height())));
+    QCOMPARE(area.width() < OrbContent::clockArea().width(), narrower);
+    QVERIFY(content.setClock(after).isEmpty()); // the same text changes nothing
 }
 
 QTEST_MAIN(TestOrbAnimation)

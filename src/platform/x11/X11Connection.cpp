@@ -62,6 +62,7 @@ QList<uint32_t> X11Connection::cardinalsProperty(xcb_window_t window, xcb_atom_t
         return values;
     const xcb_get_property_cookie_t cookie =
         xcb_get_property(m_connection, 0, window, property, type, 0, maxLength);
+    m_lastRead = cookie.sequence;
     const XcbReply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(m_connection, cookie, nullptr));
     if (reply && reply->format == 32 && reply->type == type) {

@@ -45,6 +45,14 @@ public:
     std::optional<xcb_window_t> windowProperty(xcb_window_t window, xcb_atom_t property);
     QList<uint32_t> cardinalsProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                                       uint32_t maxLength = 1024);
+    // The sequence number of the last property read. An event the server
+    // made before it handled that read carries a lower one, so the value read
+    // already holds the change the event announces.
+    unsigned int lastRead() const { return m_lastRead; }
+    static bool madeBefore(const xcb_generic_event_t& event, unsigned int request)
+    {
+        return int(event.full_sequence - request) < 0;
+    }
 
     // Call after waiting for a reply outside the event batch: xcb may have
     // read events from the socket meanwhile, which would otherwise wait for
@@ -69,4 +77,5 @@ private:
     bool m_draining = false;
     bool m_drainQueued = false;
     bool m_lost = false;
+    unsigned int m_lastRead = 0;
 };

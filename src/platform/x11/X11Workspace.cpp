@@ -66,6 +66,12 @@ void X11Workspace::handleEvent(const xcb_generic_event_t& event)
         if (notify.window != m_connection.root())
             return;
         if (notify.atom == m_atoms[ActiveWindow]) {
+            // The window manager sets None and then the new window, and the
+            // second change often lands while the first is being read: the
+            // value read then is already the new one, and reading it again
+            // would cost a round trip on every switch.
+            if (m_activeRead && X11Connection::madeBefore(event, *m_activeRead))
+                return;
             m_activeChanged = true;
             m_lastActiveChange = notify.time;
         } else if (notify.atom == m_atoms[ClientList]) {
@@ -145,6 +151,7 @@ void X11Workspace::updateActiveWindow()
     m_activeChanged = false;
     m_activeWindow = m_connection.windowProperty(m_connection.root(), m_atoms[ActiveWindow])
                          .value_or(XCB_WINDOW_NONE);
+    m_activeRead = m_connection.lastRead();
     // The change happened at the event's time, not when we got to it.
     const auto changedAt = m_serverClock.map(m_lastActiveChange, std::chrono::steady_clock::now());
     // None comes between two windows and when the desktop is clicked: the

@@ -66,6 +66,8 @@ private:
     bool m_activeChanged = true;
     bool m_clientListChanged = true;
     xcb_timestamp_t m_lastActiveChange = 0;
+    // The request that last read _NET_ACTIVE_WINDOW.
+    std::optional<unsigned int> m_activeRead;
     X11ServerClock m_serverClock;
     // When _NET_ACTIVE_WINDOW last became None, while it still is.
     std::optional<std::chrono::steady_clock::time_point> m_noneSince;
