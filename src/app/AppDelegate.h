@@ -18,7 +18,7 @@ public:
                 OrbWindowManager& orbWindows, QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // Tray icon, then the orb, then tracking; the menu's contents and
+    // The orb, then tracking; the tray icon, the menu's contents and
     // launchSettled() once the orb's first frame is on screen.
     void applicationDidFinishLaunching();
     // Stores the open session, then closes the orb windows.
