@@ -1,3 +1,6 @@
+# Test names: tst_<what> for a test program (QtTest, or a script that checks
+# files), e2e_<what> for a script that drives the built programs for real.
+#
 # chronvel_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [X11] [LABELS l ...])
 # One QtTest executable per call, registered with CTest. Tests marked X11 need
 # the display started by scripts/x11-fixture.sh and run with the "x11" label.

@@ -28,34 +28,10 @@ source "$(dirname "$0")/fixture-lib.sh"
 fixture_traps
 command -v dbus-daemon >/dev/null || fail "dbus-daemon is not installed (scripts/setup.sh installs it)"
 
-# Starts a bus named $1; prints its address.
-start_bus() {
-    local name=$1
-    cat >"$dir/$name.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$dir/$name.socket</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
-    dbus-daemon --config-file="$dir/$name.conf" --nofork --nopidfile </dev/null >"$dir/$name.log" 2>&1 &
-    bus_pids+=($!)
-    for _ in $(seq 100); do
-        [ -S "$dir/$name.socket" ] && return 0
-        sleep 0.05
-    done
-    fail "the $name bus did not start"
-}
-
-start_bus system
-start_bus session
+fixture_start_bus system
+bus_pids+=("$fixture_bus_pid")
+fixture_start_bus session
+bus_pids+=("$fixture_bus_pid")
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/system.socket"
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/session.socket"
 echo "dbus-fixture: private system and session buses in $dir" >&2

@@ -63,3 +63,33 @@ fixture_run() {
     cmd_pid=""
     exit "$status"
 }
+
+# Starts a private bus named $1 listening on $fixture_dir/$1.socket and waits
+# for its socket; sets fixture_bus_pid. The bus only routes: no service
+# directories, so it never starts a program behind our back.
+fixture_start_bus() { # name
+    local name=$1
+    cat >"$fixture_dir/$name.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$fixture_dir/$name.socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+    dbus-daemon --config-file="$fixture_dir/$name.conf" --nofork --nopidfile \
+        </dev/null >"$fixture_dir/$name.log" 2>&1 &
+    fixture_bus_pid=$!
+    for _ in $(seq 100); do
+        kill -0 "$fixture_bus_pid" 2>/dev/null || break
+        [ -S "$fixture_dir/$name.socket" ] && return 0
+        sleep 0.05
+    done
+    fail "the $name bus did not start"
+}

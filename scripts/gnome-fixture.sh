@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a command inside a headless GNOME Shell Wayland session:
-#   scripts/gnome-fixture.sh -- <command...>
+#   scripts/gnome-fixture.sh [--xwayland] -- <command...>
 # Starts two private D-Bus daemons (one stands in for the system bus, which
 # the Shell insists on reaching), then gnome-shell --headless --wayland with
 # GSettings in a key file that enables Chronvel's extension (the legacy form
@@ -14,11 +14,18 @@
 #
 # The command sees DBUS_SESSION_BUS_ADDRESS, WAYLAND_DISPLAY, XDG_RUNTIME_DIR,
 # XDG_DATA_HOME, XDG_CONFIG_HOME, GSETTINGS_BACKEND=keyfile and
-# CHRONVEL_GNOME_FIXTURE (the session's directory).
+# CHRONVEL_GNOME_FIXTURE (the session's directory). With --xwayland the
+# Shell also starts XWayland, as a desktop login does, and the command sees
+# its DISPLAY and XAUTHORITY: Chronvel's own windows live there.
 set -uo pipefail
 
+xwayland=""
+if [ "${1:-}" = "--xwayland" ]; then
+    xwayland=1
+    shift
+fi
 if [ "${1:-}" != "--" ] || [ $# -lt 2 ]; then
-    echo "usage: $0 -- <command...>" >&2
+    echo "usage: $0 [--xwayland] -- <command...>" >&2
     exit 2
 fi
 shift
@@ -67,39 +74,10 @@ welcome-dialog-last-shown-version='999'
 enable-animations=false
 EOF
 
-# A bus that only routes: no service directories, so it never starts a
-# program behind our back.
-start_bus() { # name
-    cat >"$dir/$1.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$dir/$1.socket</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
-    dbus-daemon --config-file="$dir/$1.conf" --nofork --nopidfile </dev/null >"$dir/$1.log" 2>&1 &
-}
-wait_socket() { # pid socket
-    for _ in $(seq 100); do
-        kill -0 "$1" 2>/dev/null || return 1
-        [ -S "$2" ] && return 0
-        sleep 0.05
-    done
-    return 1
-}
-start_bus system
-system_pid=$!
-wait_socket "$system_pid" "$dir/system.socket" || fail "the stand-in system bus did not start"
-start_bus session
-session_pid=$!
-wait_socket "$session_pid" "$dir/session.socket" || fail "the session bus did not start"
+fixture_start_bus system
+system_pid=$fixture_bus_pid
+fixture_start_bus session
+session_pid=$fixture_bus_pid
 
 export HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" XDG_CONFIG_HOME="$dir/config" \
     XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$dir/home/.cache" GSETTINGS_BACKEND=keyfile \
@@ -110,7 +88,9 @@ unset DISPLAY WAYLAND_DISPLAY
 wayland_display="chronvel-gnome-$$"
 
 # In its own process group, so that whatever it starts goes with it.
-setsid gnome-shell --headless --wayland --no-x11 --virtual-monitor 1280x800 \
+x11_flag=--no-x11
+[ -n "$xwayland" ] && x11_flag=""
+setsid gnome-shell --headless --wayland $x11_flag --virtual-monitor 1280x800 \
     --wayland-display "$wayland_display" </dev/null >"$dir/shell.log" 2>&1 &
 shell_pid=$!
 
@@ -157,6 +137,14 @@ done
 [ -n "$hidden" ] || fail "the overview did not close"
 
 export WAYLAND_DISPLAY="$wayland_display" CHRONVEL_GNOME_FIXTURE="$dir"
+if [ -n "$xwayland" ]; then
+    # Mutter names the display it chose in its log, and keeps the key to it
+    # in our runtime directory.
+    x_display=$(grep -o 'Using public X11 display :[0-9]*' "$dir/shell.log" | head -n 1 | grep -o ':[0-9]*$')
+    x_auth=$(ls "$dir"/run/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
+    [ -n "$x_display" ] && [ -n "$x_auth" ] || fail "the Shell started no XWayland"
+    export DISPLAY=$x_display XAUTHORITY=$x_auth
+fi
 version=$(shell_call /org/gnome/Shell org.freedesktop.DBus.Properties.Get org.gnome.Shell ShellVersion)
-echo "gnome-fixture: GNOME Shell $version headless on $WAYLAND_DISPLAY" >&2
+echo "gnome-fixture: GNOME Shell $version headless on $WAYLAND_DISPLAY${DISPLAY:+, XWayland on $DISPLAY}" >&2
 fixture_run "$@"

@@ -32,6 +32,8 @@ packages=(
     sway foot weston wtype xwayland grim kwin-wayland
     # the dashboard: HTTP server, capability handling, its executable test
     libcpp-httplib-dev libcap-dev libcap2-bin curl
+    # ss, to find a free port below 1024 for the file-capability case
+    iproute2
     # the dashboard's browser test (tests/browser)
     chromium
 )

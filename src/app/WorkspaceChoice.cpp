@@ -1,5 +1,6 @@
 #include "app/WorkspaceChoice.h"
 
+#include "app/AppLog.h"
 #include "platform/UnavailableWorkspace.h"
 #include "platform/gnome/GnomeSession.h"
 #include "platform/kde/KdeWorkspace.h"
@@ -10,6 +11,8 @@
 
 #include <QDebug>
 #include <QGuiApplication>
+
+Q_LOGGING_CATEGORY(chronvelApp, "chronvel.app")
 
 namespace {
 
@@ -29,7 +32,7 @@ std::unique_ptr<Workspace> wlrootsOrNothing(const QProcessEnvironment& environme
 
 std::unique_ptr<Workspace> focusWorkspace(SessionType type, const QProcessEnvironment& environment)
 {
-    qDebug("Session: %s", sessionTypeName(type));
+    qCDebug(chronvelApp, "Session: %s", sessionTypeName(type));
     switch (type) {
     case SessionType::X11:
         return std::make_unique<X11Workspace>(

@@ -22,8 +22,6 @@
 #include <QScopeGuard>
 #include <cstdio>
 
-Q_LOGGING_CATEGORY(chronvelApp, "chronvel.app")
-
 // How the program stops. Every path stores the open session:
 // - Quit (the menu's item, the detail panel's button) and SIGTERM, SIGINT,
 //   SIGHUP (SignalQuit) end the event loop; aboutToQuit runs the delegate's

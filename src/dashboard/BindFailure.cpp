@@ -31,6 +31,21 @@ int bindError(int port)
     return error;
 }
 
+// The name the program was started as: comm is cut at 15 characters
+// ("chronvel-dashbo"), the first word of its command line is not.
+std::string programName(const std::filesystem::path& process)
+{
+    std::ifstream commandLine(process / "cmdline");
+    std::string first;
+    std::getline(commandLine, first, '\0');
+    if (!first.empty())
+        return std::filesystem::path(first).filename().string();
+    std::ifstream comm(process / "comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
 // The program whose open files include the listening socket, when this user
 // may look (other users' processes are not readable, and that is fine).
 std::string holderOf(int port)
@@ -48,10 +63,7 @@ std::string holderOf(int port)
         for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", fdError)) {
             std::error_code linkError;
             if (std::filesystem::read_symlink(fd.path(), linkError).string() == target) {
-                std::ifstream comm(process.path() / "comm");
-                std::string name;
-                std::getline(comm, name);
-                return name + " (pid " + pid + ")";
+                return programName(process.path()) + " (pid " + pid + ")";
             }
         }
     }

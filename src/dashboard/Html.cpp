@@ -1,6 +1,6 @@
 #include "dashboard/Html.h"
 
-#include "support/TimeFormatter.h"
+#include "support/text/TimeFormatter.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "dashboard/Labels.h"
 
-#include "support/L10n.h"
+#include "support/text/L10n.h"
 
 #include <array>
 

@@ -2,6 +2,7 @@
 
 #include "dashboard/BoundedPool.h"
 #include "dashboard/Exports.h"
+#include "dashboard/GuardedHttpServer.h"
 #include "dashboard/LocalCalendar.h"
 #include "dashboard/PageFrame.h"
 #include "dashboard/RequestPolicy.h"
@@ -50,7 +51,7 @@ Server::Server(Usage& usage, int port) : Server(usage, port, Limits()) {}
 
 Server::Server(Usage& usage, int port, Limits limits)
     : m_usage(usage), m_port(port), m_limits(limits), m_owner(getuid()),
-      m_http(std::make_unique<httplib::Server>())
+      m_http(std::make_unique<GuardedHttpServer>(limits.requestBytes, limits.requestSeconds * 1000))
 {
     install();
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
+class GuardedHttpServer;
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 } // namespace httplib
@@ -22,6 +23,9 @@ public:
         int writeTimeoutSeconds = 10;
         int keepAliveSeconds = 2;
         int keepAliveRequests = 100;
+        // A request line and its headers together; the library bounds each line.
+        std::size_t requestBytes = 32 * 1024;
+        int requestSeconds = 10;
     };
 
     Server(Usage& usage, int port, Limits limits);
@@ -47,5 +51,5 @@ private:
     int m_port;
     Limits m_limits;
     unsigned m_owner;
-    std::unique_ptr<httplib::Server> m_http;
+    std::unique_ptr<GuardedHttpServer> m_http;
 };

@@ -4,7 +4,7 @@
 #include "detail/DetailStyle.h"
 #include "support/Colors.h"
 #include "support/SemanticColors.h"
-#include "support/TimeFormatter.h"
+#include "support/text/TimeFormatter.h"
 
 #include <QPainter>
 #include <QPainterPath>

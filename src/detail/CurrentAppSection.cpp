@@ -2,7 +2,7 @@
 
 #include "detail/AppIconView.h"
 #include "detail/TextLine.h"
-#include "support/TimeFormatter.h"
+#include "support/text/TimeFormatter.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

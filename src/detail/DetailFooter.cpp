@@ -2,8 +2,8 @@
 
 #include "detail/DividerLine.h"
 #include "detail/FooterButton.h"
-#include "support/L10n.h"
 #include "support/SemanticColors.h"
+#include "support/text/L10n.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -3,10 +3,11 @@
 #include "detail/CloseButton.h"
 #include "detail/StatusDot.h"
 #include "detail/TextLine.h"
-#include "support/L10n.h"
+#include "support/text/L10n.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 DetailHeader::DetailHeader(QWidget* parent)
@@ -59,6 +60,28 @@ void DetailHeader::setNotice(const QString& text)
     m_notice->setPalette(palette);
     m_notice->setText(text);
     m_notice->setVisible(!text.isEmpty());
+    fitNotice();
+}
+
+void DetailHeader::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitNotice();
+}
+
+// A wrapped label offers the height of a width it guesses, wider than the
+// panel; the layouts above keep to that offer, so instructions of several
+// lines lost their first and last ones. The notice asks for the height of
+// the width it really has (the header's, edge to edge). The label's answer
+// never falls below its minimum, hence the last height is let go first.
+void DetailHeader::fitNotice()
+{
+    if (m_notice->isHidden())
+        return;
+    const int last = m_notice->minimumHeight();
+    m_notice->setMinimumHeight(0);
+    const int height = m_notice->heightForWidth(width());
+    m_notice->setFixedHeight(height > 0 ? height : last);
 }
 
 void DetailHeader::setTracking(bool tracking)

@@ -29,6 +29,9 @@ public:
 
     CloseButton* closeButton() const { return m_close; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     StatusDot* m_dot;
     TextLine* m_title;
@@ -36,6 +39,7 @@ private:
     CloseButton* m_close;
     QLabel* m_notice;
     void refresh();
+    void fitNotice();
 
     bool m_tracking = false;
     bool m_away = false;

@@ -4,8 +4,8 @@
 #include "detail/AppRow.h"
 #include "detail/TextLine.h"
 #include "platform/Workspace.h"
-#include "support/L10n.h"
-#include "support/TimeFormatter.h"
+#include "support/text/L10n.h"
+#include "support/text/TimeFormatter.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

@@ -3,8 +3,8 @@
 #include "menubar/TrayGlyph.h"
 #include "platform/Workspace.h"
 #include "store/DataStore.h"
-#include "support/L10n.h"
-#include "support/TimeFormatter.h"
+#include "support/text/L10n.h"
+#include "support/text/TimeFormatter.h"
 #include "tracking/AppTracker.h"
 #include "tracking/UserActions.h"
 

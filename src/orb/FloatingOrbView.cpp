@@ -1,7 +1,7 @@
 #include "orb/FloatingOrbView.h"
 
 #include "platform/Workspace.h"
-#include "support/TimeFormatter.h"
+#include "support/text/TimeFormatter.h"
 #include "tracking/AppTracker.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "platform/UnavailableWorkspace.h"
 
-#include "support/L10n.h"
+#include "support/text/L10n.h"
 
 #include <QDesktopServices>
 

@@ -7,7 +7,12 @@ set -euo pipefail
 exe=$1
 work=$(mktemp -d)
 pid=""
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
+granted=""
+cleanup() {
+    for p in $pid $granted; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
 trap cleanup EXIT
 chmod 755 "$work"
 
@@ -45,6 +50,12 @@ expect 404 "the data file by name" "$base/data.db"
 expect 404 "style sheet's neighbours" "$base/dashboard/style.css/../../etc/hostname"
 expect 400 "unknown range" "$base/dashboard?range=decade"
 expect 414 "request line too long" "$base/dashboard?x=$(head -c 9000 /dev/zero | tr '\0' a)"
+expect 400 "one header line too long" -H "X-Big: $(head -c 9000 /dev/zero | tr '\0' a)" "$base/dashboard"
+# Each line within the library's bound, 40 KB of them in all.
+many=()
+for i in $(seq 40); do many+=(-H "X-Filler-$i: $(head -c 1000 /dev/zero | tr '\0' a)"); done
+expect 400 "headers beyond 32 KiB in all" "${many[@]}" "$base/dashboard"
+expect 200 "still answering after that" "$base/dashboard"
 if id nobody >/dev/null 2>&1 && [ "$(id -u)" = 0 ]; then
     got=$(setpriv --reuid=nobody --regid=nogroup --clear-groups curl -s -o /dev/null -w "%{http_code}" "$base/dashboard" || true)
     if [ "$got" = 403 ]; then echo "ok   403 another user (nobody)"; else echo "FAIL $got (wanted 403) another user"; fails=$((fails + 1)); fi
@@ -61,6 +72,45 @@ if curl -s "$base/dashboard" | grep -q "42s"; then echo "ok   the session shows"
 
 caps=$(grep -E "^Cap(Eff|Prm)" "/proc/$pid/status" | awk '{print $2}' | sort -u)
 if [ "$caps" = 0000000000000000 ]; then echo "ok   no capabilities after bind"; else echo "FAIL capabilities: $caps"; fails=$((fails + 1)); fi
+
+# As the package installs it: an ordinary user, the binary carrying
+# cap_net_bind_service, a port below 1024. It binds, then holds nothing.
+low=""
+if [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1 && command -v setcap >/dev/null &&
+    [ "$(cat /proc/sys/net/ipv4/ip_unprivileged_port_start)" -gt 1000 ]; then
+    for p in $(shuf -i 600-999 -n 40); do
+        ss -Hltn "sport = :$p" | grep -q . || { low=$p; break; }
+    done
+fi
+if [ -n "$low" ]; then
+    as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; }
+    cp "$exe" "$work/plain"
+    cp "$exe" "$work/granted"
+    chmod 755 "$work/plain" "$work/granted"
+    setcap cap_net_bind_service=+ep "$work/granted"
+    if as_nobody "$work/plain" --port "$low" --database "$db" 2>"$work/refused"; then
+        echo "FAIL port $low bound without the capability"; fails=$((fails + 1))
+    elif grep -q "setcap cap_net_bind_service=+ep" "$work/refused"; then echo "ok   no capability: names the setcap command"
+    else echo "FAIL unclear refusal: $(cat "$work/refused")"; fails=$((fails + 1)); fi
+    # setpriv itself, not the function: $! must be the dashboard's pid.
+    setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        "$work/granted" --port "$low" --database "$db" 2>"$work/granted.log" &
+    granted=$!
+    for _ in $(seq 50); do as_nobody curl -s -o /dev/null "http://127.0.0.1:$low/" && break; sleep 0.1; done
+    got=$(as_nobody curl -s -o /dev/null -w "%{http_code}" "http://127.0.0.1:$low/dashboard" || true)
+    if [ "$got" = 200 ]; then echo "ok   200 nobody on port $low through the file capability"; else echo "FAIL $got nobody on port $low"; fails=$((fails + 1)); fi
+    got=$(curl -s -o /dev/null -w "%{http_code}" "http://127.0.0.1:$low/dashboard" || true)
+    if [ "$got" = 403 ]; then echo "ok   403 root asking nobody's dashboard"; else echo "FAIL $got root asking nobody's"; fails=$((fails + 1)); fi
+    state=$(grep -E "^(Cap(Inh|Prm|Eff|Amb)|NoNewPrivs):" "/proc/$granted/status" | awk '{print $1 $2}' | tr '\n' ' ')
+    if [ "$state" = "CapInh:0000000000000000 CapPrm:0000000000000000 CapEff:0000000000000000 CapAmb:0000000000000000 NoNewPrivs:1 " ]; then
+        echo "ok   after bind: $state"
+    else echo "FAIL after bind: $state"; fails=$((fails + 1)); fi
+    kill "$granted"
+    wait "$granted" 2>/dev/null || true
+    granted=""
+else
+    echo "skip the file capability: needs root, setcap and a free port below 1000"
+fi
 [ "$(sha256sum "$db")" = "$sum_before" ] && echo "ok   data file unchanged" || { echo "FAIL data file changed"; fails=$((fails + 1)); }
 
 # A second copy on the same port explains itself and exits non-zero.

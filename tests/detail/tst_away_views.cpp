@@ -8,7 +8,7 @@
 #include "orb/FloatingOrbView.h"
 #include "orb/OrbLayers.h"
 #include "support/SemanticColors.h"
-#include "support/TimeFormatter.h"
+#include "support/text/TimeFormatter.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -6,7 +6,7 @@
 #include "detail/TodaySection.h"
 #include "support/Colors.h"
 #include "support/SemanticColors.h"
-#include "support/TimeFormatter.h"
+#include "support/text/TimeFormatter.h"
 
 #include <QScrollArea>
 #include <QScrollBar>

@@ -6,8 +6,9 @@
 #include "detail/TodaySection.h"
 #include "support/Colors.h"
 #include "support/SemanticColors.h"
-#include "support/TimeFormatter.h"
+#include "support/text/TimeFormatter.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -223,21 +224,66 @@ private slots:
         QCOMPARE(hides.size(), 2);
     }
 
+    void limitationIsSaid_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("beforeShow");
+        const QString english = QStringLiteral(
+            "Chronvel's GNOME Shell extension is not enabled, so the active window cannot be "
+            "seen. Run:\ngnome-extensions enable chronvel-focus@chronvel.com\nIf nothing "
+            "changes, log out and back in (on Wayland, GNOME Shell reads newly installed "
+            "extensions only at login).");
+        const QString chinese = QStringLiteral(
+            "Chronvel 的 GNOME Shell 扩展未启用，无法获取当前窗口。请运行：\n"
+            "gnome-extensions enable chronvel-focus@chronvel.com\n"
+            "若仍无变化，请注销并重新登录（Wayland 下 GNOME Shell 只在登录时读取新安装的扩展）。");
+        QTest::newRow("one line") << QStringLiteral("Cannot see the active window on this desktop")
+                                  << false;
+        // As long as the GNOME instructions, command and all; the program
+        // knows them before the panel first shows.
+        QTest::newRow("instructions, English") << english << false;
+        QTest::newRow("instructions, English, known at start") << english << true;
+        QTest::newRow("instructions, Chinese, known at start") << chinese << true;
+    }
+
     // A desktop that hides the active window is said in full under the
-    // header, and the notice goes when the desktop lets us see again.
+    // header: every wrapped line gets its room and the panel still holds the
+    // whole content. The notice goes when the desktop lets us see again.
     void limitationIsSaid()
     {
-        view->show();
+        QFETCH(QString, text);
+        QFETCH(bool, beforeShow);
         auto* notice = view->findChild<QLabel*>("statusNotice");
         QVERIFY(notice);
-        QVERIFY(notice->isHidden());
-        const int before = view->contentRect().height();
-        f->workspace.setLimitation(QStringLiteral("Cannot see the active window on this desktop"));
+        if (beforeShow)
+            f->workspace.setLimitation(text);
+        view->show();
+        if (!beforeShow) {
+            QVERIFY(notice->isHidden());
+            const int before = view->contentRect().height();
+            f->workspace.setLimitation(text);
+            QTRY_VERIFY(view->contentRect().height() > before);
+        }
         QVERIFY(notice->isVisible());
-        QCOMPARE(notice->text(), QStringLiteral("Cannot see the active window on this desktop"));
-        QTRY_VERIFY(view->contentRect().height() > before);
+        QCOMPARE(notice->text(), text);
+        QCOMPARE(notice->width(), view->contentRect().width());
+        const auto needed = [&] {
+            const QRect room = notice->contentsRect();
+            return QFontMetrics(notice->font())
+                .boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, text)
+                .height();
+        };
+        QTRY_VERIFY2(
+            notice->contentsRect().height() >= needed(),
+            qPrintable(
+                QStringLiteral("%1 px for %2").arg(notice->contentsRect().height()).arg(needed())));
+        // No more than the text's lines, and the panel's height holds it all.
+        QVERIFY(notice->contentsRect().height() < needed() + QFontMetrics(notice->font()).height());
+        QTRY_VERIFY(view->contentRect().height() <= view->sizeHint().height());
+        const int with = view->contentRect().height();
         f->workspace.setLimitation({});
         QVERIFY(notice->isHidden());
+        QTRY_VERIFY(view->contentRect().height() < with);
     }
 };
 

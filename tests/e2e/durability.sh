@@ -10,10 +10,6 @@ bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11-lib.sh"
 
-passes=0
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "PASS: $*"; passes=$((passes + 1)); }
 
 # Starts chronvel on HOME_DIR; sets CHRONVEL_PID. Running once its file is there.
 start_chronvel() {
@@ -84,5 +80,4 @@ fi
 check=$(sqlite3 "$HOME_DIR/Chronvel/data.db" "PRAGMA integrity_check")
 [ "$check" = ok ] && pass "integrity after kill -9: ok" || fail "integrity after kill -9: $check"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

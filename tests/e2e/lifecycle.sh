@@ -11,10 +11,6 @@ bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11-lib.sh"
 
-passes=0
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "PASS: $*"; passes=$((passes + 1)); }
 
 # Starts chronvel with its own data directory; sets CHRONVEL_PID and HOME_DIR.
 start_chronvel() {
@@ -33,9 +29,7 @@ start_chronvel() {
 rows() { sqlite3 -separator '|' "$HOME_DIR/Chronvel/data.db" "SELECT bundleID, duration FROM app_sessions ORDER BY id"; }
 
 # |measured - expected| <= 0.3
-close_to() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= 0.3) }'; }
-
-now() { date +%s.%N; }
+close_to() { near "$1" "$2" 0.3; }
 
 # Two switches, then a stop by the given means; checks the two sessions.
 check_stop() {
@@ -116,5 +110,4 @@ else
 fi
 export DISPLAY=$outer_display
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

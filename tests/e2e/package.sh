@@ -16,11 +16,9 @@ if [ "$(id -u)" -ne 0 ]; then
     fi
 fi
 
-passes=0
-failures=0
 check() { # description, command...
     local what=$1; shift
-    if "$@"; then echo "PASS: $what"; passes=$((passes + 1)); else echo "FAIL: $what"; failures=$((failures + 1)); fi
+    if "$@"; then pass "$what"; else fail "$what"; fi
 }
 
 rm -f "$build"/chronvel_*.deb
@@ -44,11 +42,15 @@ files=$(grep -v '/$' <<<"$contents" | sed 's|^\.||')
 check "package holds nothing else" [ "$(wc -l <<<"$files")" -eq ${#expected[@]} ]
 check "Depends names the Qt libraries and the X11 platform plugin" \
     bash -c "dpkg-deb -f '$deb' Depends | grep -q libqt6widgets6 && dpkg-deb -f '$deb' Depends | grep -q qt6-qpa-plugins"
+check "Depends names libcap2-bin (postinst runs setcap)" \
+    bash -c "dpkg-deb -f '$deb' Depends | grep -q libcap2-bin"
 
 unpacked=$(mktemp -d)
 dpkg-deb -x "$deb" "$unpacked"
 check "menu entry is valid" desktop-file-validate "$unpacked/usr/share/applications/com.chronvel.Chronvel.desktop"
 check "autostart entry is valid" desktop-file-validate "$unpacked/etc/xdg/autostart/com.chronvel.Chronvel.desktop"
+check "the dashboard's autostart entry is valid" \
+    desktop-file-validate "$unpacked/etc/xdg/autostart/com.chronvel.Dashboard.desktop"
 # Debian 12 ships GNOME 43: the package carries the form that it loads.
 check "the GNOME Shell extension claims GNOME 43" \
     grep -q '"shell-version": \[[^]]*"43"' "$unpacked/usr/share/gnome-shell/extensions/chronvel-focus@chronvel.com/metadata.json"
@@ -56,6 +58,29 @@ rm -rf "$unpacked"
 
 $sudo dpkg -i "$deb" >/dev/null || { echo "FAIL: dpkg -i"; exit 1; }
 check "chronvel is on PATH" [ "$(command -v chronvel)" = /usr/bin/chronvel ]
+check "postinst granted chronvel-dashboard cap_net_bind_service" \
+    bash -c "getcap /usr/bin/chronvel-dashboard | grep -q 'cap_net_bind_service=ep'"
+# The installed dashboard as an ordinary user on its own port 1012: it binds
+# through the file capability, answers its user, and then holds nothing.
+if ! ss -Hltn "sport = :1012" | grep -q . && id nobody >/dev/null 2>&1; then
+    board=$(mktemp -d)
+    chmod 755 "$board"
+    $sudo setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        chronvel-dashboard --database "$board/none.db" 2>"$board/log" &
+    for _ in $(seq 50); do curl -s -o /dev/null http://127.0.0.1:1012/ && break; sleep 0.1; done
+    # The listener's own pid: under sudo, $! would be sudo's.
+    board_pid=$($sudo ss -Hltnp "sport = :1012" | grep -o 'pid=[0-9]*' | head -1 | cut -d= -f2)
+    check "the installed dashboard answers nobody on 1012" bash -c \
+        "[ \"\$($sudo setpriv --reuid=nobody --regid=nogroup --clear-groups curl -s -o /dev/null -w '%{http_code}' http://127.0.0.1:1012/dashboard)\" = 200 ]"
+    caps=$(grep -E '^Cap(Prm|Eff|Amb):' "/proc/$board_pid/status" | awk '{print $2}' | sort -u)
+    check "the installed dashboard dropped every capability after binding" \
+        [ "$caps" = 0000000000000000 ]
+    $sudo kill "$board_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$board"
+else
+    echo "skip the installed dashboard: port 1012 is taken or there is no user nobody"
+fi
 
 x11_start_client xterm -title package-xterm; A=$X11_WINDOW
 x11_start_client xcalc; B=$X11_WINDOW
@@ -80,5 +105,4 @@ left=""
 for f in $files; do [ -e "$f" ] && left="$left $f"; done
 check "dpkg -r removed every installed file" [ -z "$left" ]
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -11,12 +11,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11-lib.sh"
 fake="$here/fake-desktop-services.py"
 
-passes=0
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "PASS: $*"; passes=$((passes + 1)); }
-now() { date +%s.%N; }
-near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= t) }'; }
 [ -n "${DBUS_SYSTEM_BUS_ADDRESS:-}" ] && [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] ||
     { echo "needs the private buses of scripts/dbus-fixture.sh"; exit 1; }
 
@@ -113,5 +107,4 @@ check "ActiveChanged(false) starts one" 4 1 "$t_saver_off"
 check "an idle inhibitor keeps the user present past idleSeconds" 4 2 "$t_end"
 grep -v "^ready" "$LOG" | sed 's/^/    /'
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

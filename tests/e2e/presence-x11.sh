@@ -10,13 +10,6 @@ bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11-lib.sh"
 
-passes=0
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "PASS: $*"; passes=$((passes + 1)); }
-now() { date +%s.%N; }
-# |a - b| <= tolerance
-near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= t) }'; }
 
 # Starts chronvel with its own data and config directories and the given
 # idle threshold; sets CHRONVEL_PID and HOME_DIR.
@@ -128,5 +121,4 @@ else
     cat "$HOME_DIR/out.log"
 fi
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

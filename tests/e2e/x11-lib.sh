@@ -11,6 +11,20 @@ x11_cleanup() {
 }
 trap x11_cleanup EXIT
 
+# The tally of checks: pass and fail print a line each; finish prints the
+# count and ends the script with failure when any check failed.
+passes=0
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "PASS: $*"; passes=$((passes + 1)); }
+finish() {
+    echo "$passes passed, $failures failed"
+    [ "$failures" -eq 0 ]
+}
+now() { date +%s.%N; }
+# |a - b| <= tolerance
+near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= t) }'; }
+
 # Starts an X client and waits for its window; sets X11_WINDOW.
 x11_start_client() {
     "$@" >/dev/null 2>&1 &

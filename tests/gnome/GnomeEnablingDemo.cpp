@@ -1,6 +1,5 @@
-// Shows the enabling instructions as a GNOME user meets them today, for the
-// documentation (tests/gnome/enabling-screenshot.sh runs it inside the GNOME
-// fixture):
+// Helps to show the enabling instructions for the documentation
+// (tests/gnome/enabling-screenshot.sh runs it inside the GNOME fixture):
 //   GnomeEnablingDemo limitation     prints what the workspace tells the user
 //   GnomeEnablingDemo capture FILE   saves the Shell's screen as a PNG
 // The Shell serves screenshots only to a few well-known names; on the

@@ -1,9 +1,9 @@
 // The GNOME backend's own decisions, without a Shell: which application a
 // focus report names, and what the user is told while the extension does
 // not run.
+#include "platform/SessionType.h"
 #include "platform/desktop/DesktopEntryIndex.h"
 #include "platform/gnome/GnomeApplicationResolver.h"
-#include "platform/gnome/GnomeSession.h"
 #include "platform/gnome/ShellExtensionStatus.h"
 
 #include <QDir>
@@ -200,16 +200,12 @@ void GnomeBackendTest::choosesGnomeOnlyOnWayland()
     QFETCH(QString, waylandDisplay);
     QFETCH(QString, desktop);
     QFETCH(bool, gnome);
-    const auto set = [](const char* name, const QString& value) {
-        if (value.isEmpty())
-            qunsetenv(name);
-        else
-            qputenv(name, value.toLocal8Bit());
-    };
-    set("XDG_SESSION_TYPE", sessionType);
-    set("WAYLAND_DISPLAY", waylandDisplay);
-    set("XDG_CURRENT_DESKTOP", desktop);
-    QCOMPARE(GnomeSession::isGnomeShellWayland(), gnome);
+    // The one decision the program takes (WorkspaceChoice) reads this.
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("XDG_SESSION_TYPE"), sessionType);
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay);
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop);
+    QCOMPARE(sessionTypeFrom(environment) == SessionType::Gnome, gnome);
 }
 
 QTEST_MAIN(GnomeBackendTest)

@@ -1,8 +1,8 @@
 // Chronvel's Shell extension inside a real headless GNOME Shell (started by
 // scripts/gnome-fixture.sh): real foot windows, focus moved with Alt+Tab on
 // Mutter's virtual keyboard, the real tracker and a real database file.
+#include "gnome/FootWindows.h"
 #include "gnome/MutterKeyboard.h"
-#include "gnome/WaylandClients.h"
 #include "platform/gnome/GnomeShellWorkspace.h"
 #include "store/DataStore.h"
 #include "tracking/AppTracker.h"
@@ -23,6 +23,37 @@ const QString uuid = QString::fromLatin1(ShellFocusReport::extensionUuid);
 qint64 frontPid(const Workspace& workspace)
 {
     return workspace.frontmostApplication().value_or(RunningApplication{}).pid;
+}
+
+// The pid of the window the Shell itself has focused, asked of the extension.
+qint64 shellFocusPid()
+{
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        QLatin1String(ShellFocusReport::busName), QLatin1String(ShellFocusReport::objectPath),
+        QLatin1String(ShellFocusReport::interfaceName), QStringLiteral("GetFocus"));
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 4
+               ? reply.arguments().at(2).toUInt()
+               : 0;
+}
+
+// Alt+Tab until the Shell focuses the window of pid (three tries). On a busy
+// machine the Shell now and then lets a quick Alt+Tab go without moving the
+// focus; that is the Shell's input, not what is tested here, so it is tried
+// again. What the tracker makes of the moves is checked by the caller.
+bool altTabTo(MutterKeyboard& keyboard, qint64 pid)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!keyboard.altTab())
+            return false;
+        QDeadlineTimer deadline(3000);
+        while (!deadline.hasExpired()) {
+            if (shellFocusPid() == pid)
+                return true;
+            QTest::qWait(50);
+        }
+    }
+    return false;
 }
 
 QVariant shellProperty(const QString& name)
@@ -64,14 +95,14 @@ class GnomeShellSessionTest final : public QObject {
 
 private slots:
     void initTestCase();
-    void cleanup() { m_clients.closeAll(); }
+    void cleanup() { m_windows.closeAll(); }
     void extensionRunsOnTheVersionsItClaims();
     void switchesBetweenTwoApplicationsStoreThreeSessions();
     void disablingTheExtensionSaysHowToEnableIt();
 
 private:
     QTemporaryDir m_dir;
-    WaylandClients m_clients;
+    FootWindows m_windows;
 };
 
 void GnomeShellSessionTest::initTestCase()
@@ -79,7 +110,7 @@ void GnomeShellSessionTest::initTestCase()
     QVERIFY2(qEnvironmentVariableIsSet("CHRONVEL_GNOME_FIXTURE"),
              "run inside scripts/gnome-fixture.sh (ctest -L gnome)");
     QVERIFY(QDBusConnection::sessionBus().isConnected());
-    QVERIFY2(WaylandClients::available(), "foot is not installed");
+    QVERIFY2(FootWindows::available(), "foot is not installed");
     QVERIFY(m_dir.isValid());
     qputenv("LC_ALL", "C");
 }
@@ -123,14 +154,13 @@ void GnomeShellSessionTest::switchesBetweenTwoApplicationsStoreThreeSessions()
 
     // "foot" names the installed foot.desktop; "chronvel-beta" names nothing
     // installed, so the Shell gives it a window:N id.
-    const qint64 foot = m_clients.startFoot(QStringLiteral("foot"), QStringLiteral("alpha"));
+    const qint64 foot = m_windows.start(QStringLiteral("foot"), QStringLiteral("alpha"));
     QVERIFY(foot);
     QTRY_COMPARE_WITH_TIMEOUT(frontPid(workspace), foot, 10000);
-    const qint64 beta =
-        m_clients.startFoot(QStringLiteral("chronvel-beta"), QStringLiteral("beta"));
+    const qint64 beta = m_windows.start(QStringLiteral("chronvel-beta"), QStringLiteral("beta"));
     QVERIFY(beta);
     QTRY_COMPARE_WITH_TIMEOUT(frontPid(workspace), beta, 10000);
-    QVERIFY(keyboard.altTab());
+    QVERIFY(altTabTo(keyboard, foot));
     QTRY_COMPARE(frontPid(workspace), foot);
 
     QSignalSpy activations(&workspace, &Workspace::applicationActivated);
@@ -138,10 +168,10 @@ void GnomeShellSessionTest::switchesBetweenTwoApplicationsStoreThreeSessions()
     QCOMPARE(tracker.currentBundleID(), QStringLiteral("foot"));
     QTest::qWait(1300);
     const auto beforeSwitch = std::chrono::steady_clock::now();
-    QVERIFY(keyboard.altTab());
+    QVERIFY(altTabTo(keyboard, beta));
     QTRY_COMPARE(tracker.currentBundleID(), QStringLiteral("chronvel-beta"));
     QTest::qWait(1300);
-    QVERIFY(keyboard.altTab());
+    QVERIFY(altTabTo(keyboard, foot));
     QTRY_COMPARE(tracker.currentBundleID(), QStringLiteral("foot"));
     QTest::qWait(1300);
     tracker.stopTracking();
@@ -152,30 +182,25 @@ void GnomeShellSessionTest::switchesBetweenTwoApplicationsStoreThreeSessions()
     QCOMPARE(first.pid, beta);
     QVERIFY(first.activatedAt && *first.activatedAt >= beforeSwitch);
 
-    const std::optional<QString> rows = WaylandClients::run(
-        QStringLiteral("sqlite3"),
-        {path, QStringLiteral("SELECT bundleID, appName, duration >= 1.0, endTime > startTime "
-                              "FROM app_sessions ORDER BY id")});
+    const std::optional<QString> rows = ChildProcesses::storedRows(path);
     QVERIFY(rows);
     QCOMPARE(*rows, QStringLiteral("foot|Foot|1|1\n"
                                    "chronvel-beta|chronvel-beta|1|1\n"
                                    "foot|Foot|1|1\n"));
-    // For the record: the rows as stored.
-    qInfo().noquote() << *WaylandClients::run(
-        QStringLiteral("sqlite3"),
-        {QStringLiteral("-header"), path, QStringLiteral("SELECT * FROM app_sessions")});
+    // For the record (bench/aba-rows.sh): the rows as stored.
+    qInfo().noquote() << *ChildProcesses::storedRows(path, QStringLiteral("*"), true);
 }
 
 void GnomeShellSessionTest::disablingTheExtensionSaysHowToEnableIt()
 {
     GnomeShellWorkspace workspace;
-    const qint64 foot = m_clients.startFoot(QStringLiteral("foot"), QStringLiteral("gamma"));
+    const qint64 foot = m_windows.start(QStringLiteral("foot"), QStringLiteral("gamma"));
     QTRY_COMPARE_WITH_TIMEOUT(frontPid(workspace), foot, 10000);
     QSignalSpy limitations(&workspace, &Workspace::limitationChanged);
     QSignalSpy nothing(&workspace, &Workspace::nothingActive);
 
     QVERIFY(
-        WaylandClients::run(QStringLiteral("gnome-extensions"), {QStringLiteral("disable"), uuid}));
+        ChildProcesses::run(QStringLiteral("gnome-extensions"), {QStringLiteral("disable"), uuid}));
     QTRY_COMPARE(limitations.size(), 1);
     QVERIFY(!workspace.isExtensionRunning());
     QCOMPARE(nothing.size(), 1);
@@ -195,7 +220,7 @@ void GnomeShellSessionTest::disablingTheExtensionSaysHowToEnableIt()
 
     // Enabled again: noticed without a restart, and the focus is asked for.
     QVERIFY(
-        WaylandClients::run(QStringLiteral("gnome-extensions"), {QStringLiteral("enable"), uuid}));
+        ChildProcesses::run(QStringLiteral("gnome-extensions"), {QStringLiteral("enable"), uuid}));
     QTRY_COMPARE(limitations.size(), 2);
     QVERIFY(workspace.isExtensionRunning());
     QCOMPARE(workspace.limitation(), QString());

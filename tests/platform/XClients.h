@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fakes/ChildProcesses.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QList>
@@ -19,26 +21,15 @@ public:
     XClients() = default;
     XClients(const XClients&) = delete;
     XClients& operator=(const XClients&) = delete;
-    ~XClients() { killAll(); }
 
     // Starts program with args; extra environment entries ("NAME=value")
     // are added to ours. Returns the process, owned here.
     QProcess* start(const QString& program, const QStringList& args,
                     const QStringList& environment = {})
     {
-        auto process = std::make_unique<QProcess>();
-        process->setProgram(program);
-        process->setArguments(args);
-        process->setStandardInputFile(QProcess::nullDevice());
-        process->setStandardOutputFile(QProcess::nullDevice());
         // XCLIENTS_LOG=file keeps what the clients say, when a test needs a look.
-        process->setStandardErrorFile(qEnvironmentVariable("XCLIENTS_LOG", QProcess::nullDevice()),
-                                      QIODevice::Append);
-        applyEnvironment(*process, environment);
-        process->start();
-        process->waitForStarted(5000);
-        m_processes.push_back(std::move(process));
-        return m_processes.back().get();
+        return m_children.start(program, args, ChildProcesses::environmentWith(environment),
+                                qEnvironmentVariable("XCLIENTS_LOG", QProcess::nullDevice()));
     }
 
     struct Window {
@@ -93,23 +84,12 @@ public:
         return out ? out->section(QLatin1Char('#'), 1).trimmed().toULong(nullptr, 16) : 0;
     }
 
-    // Runs a tool to its end (at most timeoutMs); its standard output, or a
+    // Runs a tool to its end (at most timeoutMs); its standard output, or
     // nothing when it failed.
     static std::optional<QString> run(const QString& program, const QStringList& args,
                                       const QStringList& environment = {}, int timeoutMs = 10000)
     {
-        QProcess process;
-        applyEnvironment(process, environment);
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start(program, args);
-        if (!process.waitForFinished(timeoutMs)) {
-            process.kill();
-            process.waitForFinished();
-            return std::nullopt;
-        }
-        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-            return std::nullopt;
-        return QString::fromLocal8Bit(process.readAllStandardOutput());
+        return ChildProcesses::run(program, args, environment, timeoutMs);
     }
 
     static std::optional<QString> xdotool(const QStringList& args,
@@ -119,46 +99,9 @@ public:
     }
 
     // Terminates one started process (and forgets it).
-    void kill(QProcess* process)
-    {
-        for (auto it = m_processes.begin(); it != m_processes.end(); ++it) {
-            if (it->get() == process) {
-                stop(*process);
-                m_processes.erase(it);
-                return;
-            }
-        }
-    }
-
-    void killAll()
-    {
-        for (auto& process : m_processes)
-            stop(*process);
-        m_processes.clear();
-    }
+    void kill(QProcess* process) { m_children.stop(process); }
+    void killAll() { m_children.stopAll(); }
 
 private:
-    // "NAME=value" entries replace ours of the same name.
-    static void applyEnvironment(QProcess& process, const QStringList& environment)
-    {
-        if (environment.isEmpty())
-            return;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const QString& entry : environment)
-            env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
-        process.setProcessEnvironment(env);
-    }
-
-    static void stop(QProcess& process)
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(2000)) {
-            process.kill();
-            process.waitForFinished(2000);
-        }
-    }
-
-    std::vector<std::unique_ptr<QProcess>> m_processes;
+    ChildProcesses m_children;
 };

@@ -67,10 +67,7 @@ void X11SessionTest::switchesBetweenTwoProgramsStoreThreeSessions()
     tracker.stopTracking();
     QVERIFY(store.flush()); // the store writes behind
 
-    const std::optional<QString> rows = XClients::run(
-        QStringLiteral("sqlite3"),
-        {path, QStringLiteral("SELECT bundleID, appName, duration >= 1.0, endTime > startTime "
-                              "FROM app_sessions ORDER BY id")});
+    const std::optional<QString> rows = ChildProcesses::storedRows(path);
     QVERIFY(rows);
     QCOMPARE(*rows, QStringLiteral("debian-xterm|XTerm|1|1\n"
                                    "XCalc|XCalc|1|1\n"

@@ -1,7 +1,7 @@
 #include "support/Colors.h"
-#include "support/L10n.h"
 #include "support/Notifications.h"
-#include "support/TimeFormatter.h"
+#include "support/text/L10n.h"
+#include "support/text/TimeFormatter.h"
 
 #include <QtTest>
 #include <cmath>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fakes/ChildProcesses.h"
+
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,25 +26,16 @@ public:
     WaylandClients() = default;
     WaylandClients(const WaylandClients&) = delete;
     WaylandClients& operator=(const WaylandClients&) = delete;
-    ~WaylandClients() { killAll(); }
 
     // Starts program on the compositor at socket (empty: $WAYLAND_DISPLAY).
     QProcess* start(const QString& program, const QStringList& args = {},
                     const QString& socket = {})
     {
-        auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!socket.isEmpty())
             env.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
         env.remove(QStringLiteral("DISPLAY"));
-        process->setProcessEnvironment(env);
-        process->setStandardInputFile(QProcess::nullDevice());
-        process->setStandardOutputFile(QProcess::nullDevice());
-        process->setStandardErrorFile(QProcess::nullDevice());
-        process->start(program, args);
-        process->waitForStarted(5000);
-        m_processes.push_back(std::move(process));
-        return m_processes.back().get();
+        return m_children.start(program, args, env);
     }
 
     // A terminal on sway that stays open until killed.
@@ -91,21 +84,8 @@ public:
                    : 0;
     }
 
-    void kill(QProcess* process)
-    {
-        std::erase_if(m_processes, [process](const auto& p) {
-            if (p.get() != process)
-                return false;
-            stop(*p);
-            return true;
-        });
-    }
-    void killAll()
-    {
-        for (auto& process : m_processes)
-            stop(*process);
-        m_processes.clear();
-    }
+    void kill(QProcess* process) { m_children.stop(process); }
+    void killAll() { m_children.stopAll(); }
 
 private:
     static int countAppId(const QJsonObject& node, const QString& appId)
@@ -117,16 +97,5 @@ private:
         }
         return count;
     }
-    static void stop(QProcess& process)
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(2000)) {
-            process.kill();
-            process.waitForFinished(2000);
-        }
-    }
-
-    std::vector<std::unique_ptr<QProcess>> m_processes;
+    ChildProcesses m_children;
 };

@@ -103,12 +103,11 @@ void KdeSessionTest::switchesBetweenTwoProgramsStoreThreeSessions()
     workspace.reset();
     QVERIFY(!KWinDriver::isScriptLoaded(plugin));
 
-    const std::optional<QString> rows = XClients::run(
-        QStringLiteral("sqlite3"),
-        {path, QStringLiteral("SELECT bundleID, appName, duration >= 1.0, endTime > startTime "
-                              "FROM app_sessions ORDER BY id")});
+    const std::optional<QString> rows = ChildProcesses::storedRows(path);
     QVERIFY(rows);
     QCOMPARE(*rows, QStringLiteral("%1|%1|1|1\n%2|%2|1|1\n%1|%1|1|1\n").arg(terminal, flower));
+    // For the record (bench/aba-rows.sh): the rows as stored.
+    qInfo().noquote() << *ChildProcesses::storedRows(path, QStringLiteral("*"), true);
 }
 
 void KdeSessionTest::aScriptLeftByACrashIsReplaced()

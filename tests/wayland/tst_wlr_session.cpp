@@ -95,15 +95,14 @@ void WlrSessionTest::switchesBetweenTwoProgramsStoreThreeSessions()
     QCOMPARE(activated.size(), 2);
     QCOMPARE(nothing.size(), 0);
 
-    const std::optional<QString> rows = XClients::run(
-        QStringLiteral("sqlite3"),
-        {path, QStringLiteral("SELECT bundleID, appName, duration >= 1.0, endTime > startTime "
-                              "FROM app_sessions ORDER BY id")});
+    const std::optional<QString> rows = ChildProcesses::storedRows(path);
     QVERIFY(rows);
     QCOMPARE(*rows, QStringLiteral("foot|Foot|1|1\n"
                                    "org.freedesktop.weston.wayland-terminal|"
                                    "org.freedesktop.weston.wayland-terminal|1|1\n"
                                    "foot|Foot|1|1\n"));
+    // For the record (bench/aba-rows.sh): the rows as stored.
+    qInfo().noquote() << *ChildProcesses::storedRows(path, QStringLiteral("*"), true);
 }
 
 void WlrSessionTest::emptyWorkspaceAndClosedWindowsLeaveNothingActive()

@@ -80,10 +80,8 @@ void XWaylandSessionTest::nativeTimeIsNotStoredAgainstTheX11Program()
     tracker.stopTracking();
     QVERIFY(store.flush()); // the store writes behind
 
-    const std::optional<QString> rows = XClients::run(
-        QStringLiteral("sqlite3"),
-        {path, QStringLiteral("SELECT bundleID, duration >= 1.0, duration < 2.0 FROM app_sessions "
-                              "ORDER BY id")});
+    const std::optional<QString> rows = ChildProcesses::storedRows(
+        path, QStringLiteral("bundleID, duration >= 1.0, duration < 2.0"));
     QVERIFY(rows);
     QCOMPARE(*rows, QStringLiteral("%1|1|1\nfoot|1|0\n").arg(x11Id));
 }

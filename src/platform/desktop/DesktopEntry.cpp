@@ -1,6 +1,6 @@
 #include "platform/desktop/DesktopEntry.h"
 
-#include "support/L10n.h"
+#include "support/text/L10n.h"
 
 #include <QFile>
 #include <algorithm>

@@ -7,13 +7,10 @@
 #include <memory>
 
 // The GNOME Shell Wayland session's pieces, for the one place that chooses a
-// backend per desktop. GNOME on X11 keeps the X11 backend: there the window
-// manager publishes the active window itself.
+// backend per desktop (sessionTypeFrom decides that it is GNOME on Wayland).
+// GNOME on X11 keeps the X11 backend: there the window manager publishes the
+// active window itself.
 namespace GnomeSession {
-
-// A Wayland session whose desktop is GNOME (XDG_CURRENT_DESKTOP lists it,
-// as on "ubuntu:GNOME" and "GNOME-Classic:GNOME"), read afresh.
-bool isGnomeShellWayland();
 
 // Follows the focus through Chronvel's Shell extension on the session bus.
 std::unique_ptr<Workspace> createWorkspace();

@@ -1,10 +1,15 @@
 #include "platform/gnome/GnomeShellWorkspace.h"
 
+#include "platform/gnome/GnomeLog.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDesktopServices>
 #include <QMimeDatabase>
+
+// Quiet below warnings unless asked for.
+Q_LOGGING_CATEGORY(chronvelGnome, "chronvel.gnome", QtWarningMsg)
 
 using std::chrono::steady_clock;
 
@@ -70,8 +75,8 @@ void GnomeShellWorkspace::askCurrentFocus()
                 finished->deleteLater();
                 const QDBusPendingReply<QString, QString, uint, QString> reply = *finished;
                 if (reply.isError()) {
-                    qDebug("GNOME Shell extension did not answer: %s",
-                           qPrintable(reply.error().message()));
+                    qCDebug(chronvelGnome, "GNOME Shell extension did not answer: %s",
+                            qPrintable(reply.error().message()));
                     return;
                 }
                 apply({reply.argumentAt<0>(), reply.argumentAt<1>(), reply.argumentAt<2>(),

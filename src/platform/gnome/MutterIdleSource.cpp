@@ -1,5 +1,7 @@
 #include "platform/gnome/MutterIdleSource.h"
 
+#include "platform/gnome/GnomeLog.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -55,8 +57,8 @@ void MutterIdleSource::addWatch(const QString& method, const QVariantList& argum
                 const QDBusPendingReply<uint> reply = *finished;
                 if (reply.isError()) {
                     if (!m_warned)
-                        qDebug("Mutter's idle monitor is not available: %s",
-                               qPrintable(reply.error().message()));
+                        qCDebug(chronvelGnome, "Mutter's idle monitor is not available: %s",
+                                qPrintable(reply.error().message()));
                     m_warned = true;
                     return;
                 }

@@ -1,7 +1,7 @@
 #include "platform/gnome/ShellExtensionStatus.h"
 
 #include "platform/gnome/ShellFocusReport.h"
-#include "support/L10n.h"
+#include "support/text/L10n.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>

@@ -1,6 +1,7 @@
 #include "platform/kde/KWinScript.h"
 
 #include "platform/kde/KWinReceiver.h"
+#include "platform/kde/KdeLog.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -120,6 +121,6 @@ void KWinScript::call(const QString& method, const QVariantList& args,
 
 void KWinScript::fail(const QString& reason)
 {
-    qWarning("KWin: cannot load the activation script: %s", qPrintable(reason));
+    qCWarning(chronvelKde, "KWin: cannot load the activation script: %s", qPrintable(reason));
     emit failed(reason);
 }

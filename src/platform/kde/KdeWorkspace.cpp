@@ -2,6 +2,7 @@
 
 #include "platform/UnavailableWorkspace.h"
 #include "platform/desktop/DesktopEntryIndex.h"
+#include "platform/kde/KdeLog.h"
 #include "platform/wayland/AppIdResolver.h"
 
 #include <QDesktopServices>
@@ -9,6 +10,8 @@
 #include <QMimeDatabase>
 #include <cerrno>
 #include <csignal>
+
+Q_LOGGING_CATEGORY(chronvelKde, "chronvel.kde")
 
 namespace {
 
@@ -42,7 +45,7 @@ KdeWorkspace::KdeWorkspace(const QDBusConnection& bus, QObject* parent)
         m_bus.isConnected() && m_bus.registerObject(QLatin1String(KWinReceiver::path), &m_receiver,
                                                     QDBusConnection::ExportScriptableSlots);
     if (!m_registered) {
-        qWarning("KWin: no session bus to hear the script on");
+        qCWarning(chronvelKde, "KWin: no session bus to hear the script on");
         m_failed = true;
         return;
     }

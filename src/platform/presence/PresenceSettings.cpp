@@ -1,5 +1,7 @@
 #include "platform/presence/PresenceSettings.h"
 
+#include "platform/presence/PresenceLog.h"
+
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
@@ -15,10 +17,11 @@ PresenceSettings::PresenceSettings(const QString& path)
     const qlonglong seconds = value.toString().trimmed().toLongLong(&ok);
     // A day is more than anyone means; beyond it the value is a typo.
     if (!ok || seconds < 0 || seconds > 24 * 3600) {
-        qWarning("Chronvel: [tracking] idleSeconds=%s in %s is not a number of seconds from 0 "
-                 "to 86400; using %lld",
-                 qPrintable(value.toString()), qPrintable(path),
-                 static_cast<long long>(defaultIdle.count()));
+        qCWarning(lcPresence,
+                  "Chronvel: [tracking] idleSeconds=%s in %s is not a number of seconds from 0 "
+                  "to 86400; using %lld",
+                  qPrintable(value.toString()), qPrintable(path),
+                  static_cast<long long>(defaultIdle.count()));
         return;
     }
     m_idle = std::chrono::seconds(seconds);

@@ -2,7 +2,6 @@
 
 #include "platform/presence/PresenceLog.h"
 
-#include <cstdlib>
 #include <xcb/screensaver.h>
 
 X11IdleSource::X11IdleSource(const QByteArray& displayName, std::chrono::milliseconds threshold,
@@ -53,8 +52,8 @@ void X11IdleSource::sample()
     xcb_connection_t* c = m_connection.xcb();
     const xcb_screensaver_query_info_cookie_t cookie =
         xcb_screensaver_query_info(c, m_connection.root());
-    xcb_screensaver_query_info_reply_t* reply =
-        xcb_screensaver_query_info_reply(c, cookie, nullptr);
+    const XcbReply<xcb_screensaver_query_info_reply_t> reply(
+        xcb_screensaver_query_info_reply(c, cookie, nullptr));
     const auto now = std::chrono::steady_clock::now();
     if (!reply) {
         if (!m_connection.isConnected()) {
@@ -64,6 +63,5 @@ void X11IdleSource::sample()
         return;
     }
     const std::chrono::milliseconds idle(reply->ms_since_user_input);
-    std::free(reply);
     m_watch.sample(idle, now);
 }

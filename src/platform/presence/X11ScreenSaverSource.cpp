@@ -2,7 +2,6 @@
 
 #include "platform/presence/PresenceLog.h"
 
-#include <cstdlib>
 #include <xcb/screensaver.h>
 
 X11ScreenSaverSource::X11ScreenSaverSource(const QByteArray& displayName, QObject* parent)
@@ -20,7 +19,7 @@ X11ScreenSaverSource::X11ScreenSaverSource(const QByteArray& displayName, QObjec
         return;
     }
     // The version must be asked before the extension's requests are used.
-    std::free(xcb_screensaver_query_version_reply(
+    XcbReply<xcb_screensaver_query_version_reply_t>(xcb_screensaver_query_version_reply(
         c,
         xcb_screensaver_query_version(c, XCB_SCREENSAVER_MAJOR_VERSION,
                                       XCB_SCREENSAVER_MINOR_VERSION),
@@ -29,10 +28,9 @@ X11ScreenSaverSource::X11ScreenSaverSource(const QByteArray& displayName, QObjec
     m_connection.setEventHandler([this](const xcb_generic_event_t& e) { handleEvent(e); });
     xcb_screensaver_select_input(c, m_connection.root(), XCB_SCREENSAVER_EVENT_NOTIFY_MASK);
     // Already on at start: away until it turns off.
-    xcb_screensaver_query_info_reply_t* info = xcb_screensaver_query_info_reply(
-        c, xcb_screensaver_query_info(c, m_connection.root()), nullptr);
+    const XcbReply<xcb_screensaver_query_info_reply_t> info(xcb_screensaver_query_info_reply(
+        c, xcb_screensaver_query_info(c, m_connection.root()), nullptr));
     m_on = info && info->state == XCB_SCREENSAVER_STATE_ON;
-    std::free(info);
     m_connection.noteRoundTrip();
     if (m_on)
         QMetaObject::invokeMethod(
@@ -58,9 +56,8 @@ void X11ScreenSaverSource::handleEvent(const xcb_generic_event_t& event)
     // Its own timeout turns it on long after the last input, a lock key just
     // after one: either way use ended at the last input.
     xcb_connection_t* c = m_connection.xcb();
-    xcb_screensaver_query_info_reply_t* info = xcb_screensaver_query_info_reply(
-        c, xcb_screensaver_query_info(c, m_connection.root()), nullptr);
+    const XcbReply<xcb_screensaver_query_info_reply_t> info(xcb_screensaver_query_info_reply(
+        c, xcb_screensaver_query_info(c, m_connection.root()), nullptr));
     const std::chrono::milliseconds idle(info ? info->ms_since_user_input : 0);
-    std::free(info);
     emit away(now - idle);
 }

@@ -1,18 +1,24 @@
 #include "platform/wayland/WaylandConnection.h"
 
+#include "platform/wayland/WaylandLog.h"
+
 #include <QDebug>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <wayland-client.h>
 
+// Quiet below warnings unless asked for: a missing protocol is normal on
+// many compositors.
+Q_LOGGING_CATEGORY(chronvelWayland, "chronvel.wayland", QtWarningMsg)
+
 WaylandConnection::WaylandConnection(const QByteArray& socketName, QObject* parent)
     : QObject(parent)
 {
     m_display = wl_display_connect(socketName.isEmpty() ? nullptr : socketName.constData());
     if (!m_display) {
-        qDebug("Wayland: cannot connect to the compositor (%s)",
-               socketName.isEmpty() ? "WAYLAND_DISPLAY" : socketName.constData());
+        qCDebug(chronvelWayland, "Wayland: cannot connect to the compositor (%s)",
+                socketName.isEmpty() ? "WAYLAND_DISPLAY" : socketName.constData());
         return;
     }
     static const wl_registry_listener listener = {&WaylandConnection::onGlobal,
@@ -118,7 +124,7 @@ void WaylandConnection::lose()
     m_lost = true;
     if (m_notifier)
         m_notifier->setEnabled(false);
-    qWarning("Wayland: the connection to the compositor broke (%s)",
-             std::strerror(wl_display_get_error(m_display)));
+    qCWarning(chronvelWayland, "Wayland: the connection to the compositor broke (%s)",
+              std::strerror(wl_display_get_error(m_display)));
     emit connectionLost();
 }

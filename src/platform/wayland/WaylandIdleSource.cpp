@@ -1,5 +1,7 @@
 #include "platform/wayland/WaylandIdleSource.h"
 
+#include "platform/wayland/WaylandLog.h"
+
 #include <QDebug>
 #include <wayland-client.h>
 #include <wayland/ext-idle-notify-v1-client.h>
@@ -18,7 +20,8 @@ WaylandIdleSource::WaylandIdleSource(int thresholdSeconds, const QByteArray& soc
     m_seat = static_cast<wl_seat*>(m_connection->bind(&wl_seat_interface, 1));
     const auto timeoutMs = uint32_t(std::chrono::milliseconds(m_threshold).count());
     if (!m_seat || !(watchExtIdle(timeoutMs) || watchKdeIdle(timeoutMs))) {
-        qDebug("Wayland: the compositor offers no idle notification; idle time is not seen");
+        qCDebug(chronvelWayland,
+                "Wayland: the compositor offers no idle notification; idle time is not seen");
         return;
     }
     m_connection->flush();

@@ -3,6 +3,7 @@
 #include "platform/UnavailableWorkspace.h"
 #include "platform/desktop/DesktopEntryIndex.h"
 #include "platform/wayland/AppIdResolver.h"
+#include "platform/wayland/WaylandLog.h"
 #include "platform/wayland/WlrToplevelList.h"
 
 #include <QDesktopServices>
@@ -19,7 +20,7 @@ WlrWorkspace::WlrWorkspace(const QByteArray& socketName, QObject* parent)
         return;
     m_toplevels = std::make_unique<WlrToplevelList>(m_connection);
     if (!m_toplevels->isAvailable()) {
-        qDebug("Wayland: the compositor does not offer wlr-foreign-toplevel");
+        qCDebug(chronvelWayland, "Wayland: the compositor does not offer wlr-foreign-toplevel");
         return;
     }
     connect(m_toplevels.get(), &WlrToplevelList::changed, this, &WlrWorkspace::update);

@@ -72,15 +72,14 @@ void X11WindowHints::setInputShape(xcb_window_t window,
     // input shape to the frame, which then takes the clicks the window lets
     // through. A frameless window fills its frame, so the frame gets the same
     // shape, moved by where the window sits in it.
-    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+    const XcbReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
     const xcb_window_t parent = tree ? tree->parent : XCB_NONE;
-    free(tree);
     if (parent != XCB_NONE && parent != m_connection.root()) {
-        auto* at = xcb_translate_coordinates_reply(
-            c, xcb_translate_coordinates(c, window, parent, 0, 0), nullptr);
+        const XcbReply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, window, parent, 0, 0), nullptr));
         const int16_t dx = at ? at->dst_x : 0;
         const int16_t dy = at ? at->dst_y : 0;
-        free(at);
         if (rectangles.empty())
             xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, parent, 0, 0, XCB_NONE);
         else

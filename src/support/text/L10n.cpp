@@ -1,4 +1,4 @@
-#include "support/L10n.h"
+#include "support/text/L10n.h"
 
 #include <cstdlib>
 #include <string_view>

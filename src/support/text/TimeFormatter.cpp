@@ -1,4 +1,4 @@
-#include "support/TimeFormatter.h"
+#include "support/text/TimeFormatter.h"
 
 #include <cmath>
 #include <cstdint>
