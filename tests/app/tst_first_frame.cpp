@@ -34,13 +34,14 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         qint64 ranAfter = -1;
-        FirstFrame watch(window == "none" ? nullptr : &orb,
-                         [&] {
-                             ++runs;
-                             exposedWhenRun = orb.isExposed();
-                             ranAfter = clock.elapsed();
-                         },
-                         std::chrono::milliseconds(1500));
+        FirstFrame watch(
+            window == "none" ? nullptr : &orb,
+            [&] {
+                ++runs;
+                exposedWhenRun = orb.isExposed();
+                ranAfter = clock.elapsed();
+            },
+            std::chrono::milliseconds(1500));
         // Never within the call that sets it up: start-up goes on first.
         QCOMPARE(runs, 0);
         if (window == "shown later")
