@@ -1,10 +1,13 @@
 #include "app/AppDelegate.h"
 
+#include "app/FirstFrame.h"
 #include "menubar/MenuBarController.h"
+#include "orb/OrbPanel.h"
 #include "orb/OrbWindowManager.h"
 #include "tracking/AppTracker.h"
 
 #include <QCoreApplication>
+#include <QWindow>
 
 AppDelegate::AppDelegate(AppTracker& tracker, DataStore& store, Workspace& workspace,
                          OrbWindowManager& orbWindows, QObject* parent)
@@ -19,9 +22,23 @@ void AppDelegate::applicationDidFinishLaunching()
     m_menuBarController = std::make_unique<MenuBarController>(m_tracker, m_store, m_workspace);
     connect(m_menuBarController.get(), &MenuBarController::quitRequested, qApp,
             &QCoreApplication::quit, Qt::QueuedConnection);
-    m_menuBarController->setup();
     m_orbWindows.setup();
     m_tracker.startTracking();
+    // What the orb's first frame does not need waits until it is on screen:
+    // the tray icon (Qt asks the session bus for a StatusNotifier host first,
+    // which may mean starting a bus), the menu's contents (a read of the
+    // day's figures) and, through launchSettled, whatever else the caller
+    // holds back. Tracking has begun above, so the first application is
+    // counted from the start all the same; the menu exists from the start.
+    OrbPanel* orb = m_orbWindows.orbPanel();
+    m_firstFrame = new FirstFrame(
+        orb ? orb->windowHandle() : nullptr,
+        [this] {
+            m_menuBarController->setupIcon();
+            m_menuBarController->setupContents();
+            emit launchSettled();
+        },
+        std::chrono::seconds(2), this);
 }
 
 void AppDelegate::applicationWillTerminate()

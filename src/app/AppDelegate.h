@@ -5,6 +5,7 @@
 
 class AppTracker;
 class DataStore;
+class FirstFrame;
 class MenuBarController;
 class OrbWindowManager;
 class Workspace;
@@ -17,12 +18,18 @@ public:
                 OrbWindowManager& orbWindows, QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // Tray menu, then the orb, then tracking.
+    // The orb, then tracking; the tray icon, the menu's contents and
+    // launchSettled() once the orb's first frame is on screen.
     void applicationDidFinishLaunching();
     // Stores the open session, then closes the orb windows.
     void applicationWillTerminate();
 
     MenuBarController* menuBarController() const { return m_menuBarController.get(); }
+
+signals:
+    // The orb's first frame is on screen (or was given up waiting for); the
+    // rest of start-up may run now without holding it back.
+    void launchSettled();
 
 private:
     AppTracker& m_tracker;
@@ -30,4 +37,5 @@ private:
     Workspace& m_workspace;
     OrbWindowManager& m_orbWindows;
     std::unique_ptr<MenuBarController> m_menuBarController;
+    FirstFrame* m_firstFrame = nullptr;
 };

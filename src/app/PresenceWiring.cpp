@@ -10,11 +10,10 @@
 #include "platform/presence/X11IdleSource.h"
 #include "platform/presence/X11ScreenSaverSource.h"
 
-std::unique_ptr<PresenceMonitor> createPresenceMonitor(const PresenceSettings& settings,
-                                                       std::function<void()> beforeSleep)
+void addPresenceSources(PresenceMonitor& monitor, const PresenceSettings& settings,
+                        std::function<void()> beforeSleep)
 {
-    auto monitor = std::make_unique<PresenceMonitor>();
-    PresenceMonitor* m = monitor.get();
+    PresenceMonitor* m = &monitor;
 
     auto* logind = new LogindSource(QDBusConnection::systemBus(), m);
     logind->setBeforeSleep(std::move(beforeSleep));
@@ -40,5 +39,4 @@ std::unique_ptr<PresenceMonitor> createPresenceMonitor(const PresenceSettings& s
         idle->setParent(m);
         m->addSource(idle.release());
     }
-    return monitor;
 }

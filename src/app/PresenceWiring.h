@@ -1,18 +1,19 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 
 class PresenceMonitor;
 class PresenceSettings;
 
-// The presence monitor of this desktop session, with every source that can
+// Gives the presence monitor of this desktop session every source that can
 // work here (the others say once at debug level that they cannot):
 // logind (sleep, session lock, idle inhibitors), the screen saver on the
 // session bus, the X server's idle time and screen saver (X11 sessions only),
-// and the clock gap of a suspend. The sources are children of the monitor.
-// Pass the monitor to the tracker, which drives its tick.
+// and the clock gap of a suspend. The sources are children of the monitor,
+// which may already be the tracker's: a source added later takes up the
+// session's state from the monitor. Each source connects to a bus or to the X
+// server, synchronously, so start-up adds them after the orb's first frame.
 // beforeSleep runs when the machine is about to sleep, after the session was
 // cut and before the sleep delay lock is released.
-std::unique_ptr<PresenceMonitor> createPresenceMonitor(const PresenceSettings& settings,
-                                                       std::function<void()> beforeSleep = {});
+void addPresenceSources(PresenceMonitor& monitor, const PresenceSettings& settings,
+                        std::function<void()> beforeSleep = {});

@@ -7,6 +7,7 @@
 #include "app/UiPlatform.h"
 #include "app/WorkspaceChoice.h"
 #include "orb/OrbWindowManager.h"
+#include "platform/FreeMemory.h"
 #include "platform/PresenceMonitor.h"
 #include "platform/presence/PresenceSettings.h"
 #include "store/DataStore.h"
@@ -61,10 +62,9 @@ int main(int argc, char* argv[])
     // The long-lived objects, in launch order; each gets what it needs.
     const std::unique_ptr<Workspace> workspace = chooseWorkspace();
     DataStore store(databasePath);
-    const std::unique_ptr<PresenceMonitor> presence =
-        createPresenceMonitor(PresenceSettings(PresenceSettings::defaultPath()),
-                              [&store] { store.flush(std::chrono::seconds(2)); });
-    AppTracker tracker(*workspace, store, {}, {}, presence.get());
+    // Its sources come once the orb is on screen (see below).
+    PresenceMonitor presence;
+    AppTracker tracker(*workspace, store, {}, {}, &presence);
     // "Open Dashboard" starts the dashboard when nothing answers at its
     // address (it runs beside us from the autostart entry as a rule).
     DashboardLauncher dashboardLauncher(
@@ -78,6 +78,12 @@ int main(int argc, char* argv[])
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
     SessionRescue rescue(tracker, store);
+    QObject::connect(&delegate, &AppDelegate::launchSettled, &presence, [&presence, &store] {
+        addPresenceSources(presence, PresenceSettings(PresenceSettings::defaultPath()),
+                           [&store] { store.flush(std::chrono::seconds(2)); });
+        // Start-up's transient allocations are over.
+        returnFreeMemory();
+    });
     delegate.applicationDidFinishLaunching();
     const int status = app.exec();
     // The termination sequence queued the open session; it and anything the

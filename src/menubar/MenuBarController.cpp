@@ -97,8 +97,23 @@ MenuBarController::~MenuBarController() = default;
 
 void MenuBarController::setup()
 {
+    setupIcon();
+    setupContents();
+}
+
+void MenuBarController::setupIcon()
+{
+    if (m_statusItem)
+        return;
     m_statusItem = std::make_unique<QSystemTrayIcon>();
     configureButton();
+}
+
+void MenuBarController::setupContents()
+{
+    if (m_following)
+        return;
+    m_following = true;
     buildMenu();
     startAutoRefresh();
     connect(&m_tracker, &AppTracker::trackingChanged, this, &MenuBarController::buildMenu);

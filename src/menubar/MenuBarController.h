@@ -25,7 +25,14 @@ public:
                       QObject* parent = nullptr);
     ~MenuBarController() override;
 
+    // The icon and the menu's contents.
     void setup();
+    // The same in two steps, for start-up: the icon at once, the contents
+    // (which read the day's figures from the file) and the rebuilds that
+    // keep them current once the orb is on screen. A menu opened in between
+    // is built as it opens, as always.
+    void setupIcon();
+    void setupContents();
 
     // The menu; there is one after setup() even when the desktop has no tray
     // to show it in.
@@ -54,6 +61,7 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
     std::unique_ptr<QMenu> m_menu;
     QTimer m_refreshTimer;
-    bool m_open = false;  // between aboutToShow and aboutToHide
-    bool m_stale = false; // a rebuild was skipped while open
+    bool m_open = false;      // between aboutToShow and aboutToHide
+    bool m_stale = false;     // a rebuild was skipped while open
+    bool m_following = false; // setupContents() has run
 };

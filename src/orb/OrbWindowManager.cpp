@@ -4,6 +4,7 @@
 #include "detail/OrbDetailView.h"
 #include "floating/OrbPlacement.h"
 #include "orb/OrbPanel.h"
+#include "platform/FreeMemory.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -85,8 +86,13 @@ void OrbWindowManager::showDetail()
 
 void OrbWindowManager::hideDetail()
 {
-    if (m_detailPanel)
+    if (m_detailPanel && m_detailPanel->isVisible()) {
         m_detailPanel->hide();
+        // What the open panel allocated (its rows, icons, images) has been
+        // dropped by the time the loop comes round.
+        QMetaObject::invokeMethod(
+            this, [] { returnFreeMemory(); }, Qt::QueuedConnection);
+    }
     setDetailVisible(false);
 }
 

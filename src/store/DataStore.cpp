@@ -21,12 +21,7 @@ DataStore::DataStore(QString path, Clock clock, QObject* parent)
     m_reader = std::make_unique<TodayReader>(m_path.toStdString());
     m_writer = std::make_unique<SessionWriter>(
         m_path.toStdString(), m_queue, [this](const std::string& problem) { setProblem(problem); });
-    // Start-up waits for the first try at the file (a lock makes it give up
-    // within SQLite's short busy wait), so that the row ids are known from the
-    // first save in the usual case; later tries never hold anyone up.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!m_writer->hasTriedOpening() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_firstTryDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
 }
 
 DataStore::~DataStore()
@@ -43,8 +38,21 @@ QString DataStore::defaultPath()
     return QDir(roots.first()).filePath(QStringLiteral("Chronvel/data.db"));
 }
 
+// The first save waits for the first try at the file (a lock makes it give
+// up within SQLite's short busy wait), so that the row ids are known from the
+// first save in the usual case; later tries never hold anyone up. The wait is
+// here rather than at start so that opening the file (and its migrations)
+// goes on beside the rest of start-up; the first session is saved a second
+// after it began at the earliest, by when the try has long been made.
+void DataStore::awaitFirstTry() const
+{
+    while (!m_writer->hasTriedOpening() && std::chrono::steady_clock::now() < m_firstTryDeadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 void DataStore::saveSession(AppSession& session)
 {
+    awaitFirstTry();
     PendingSession pending;
     pending.key = m_queue.assignKey(session.id);
     pending.bundleID = StoredText::cleanName(session.bundleID).toStdString();
@@ -58,6 +66,7 @@ void DataStore::saveSession(AppSession& session)
 
 void DataStore::enqueue(PendingSession session)
 {
+    awaitFirstTry();
     if (session.key == 0)
         session.key = m_queue.assignKey(std::nullopt);
     const std::size_t dropped = m_queue.push(std::move(session));

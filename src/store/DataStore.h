@@ -79,6 +79,7 @@ signals:
 
 private:
     void setProblem(const std::string& problem);
+    void awaitFirstTry() const;
 
     QString m_path;
     Clock m_clock;
@@ -89,4 +90,5 @@ private:
     QString m_problem;
     std::size_t m_dropped = 0;
     bool m_closed = false;
+    std::chrono::steady_clock::time_point m_firstTryDeadline;
 };
