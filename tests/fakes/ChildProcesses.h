@@ -21,9 +21,10 @@ public:
     // Starts program with args in the given environment. Its output goes
     // nowhere; its errors are appended to errorFile, or passed on to ours
     // when errorFile is empty. The process is owned here.
-    QProcess* start(const QString& program, const QStringList& args,
-                    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
-                    const QString& errorFile = QProcess::nullDevice())
+    QProcess*
+    start(const QString& program, const QStringList& args,
+          const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+          const QString& errorFile = QProcess::nullDevice())
     {
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment);
@@ -96,17 +97,16 @@ public:
     // The sessions stored in the database file at path, one line each, read
     // with the sqlite3 tool rather than our own code: the columns given, in
     // the order they were stored; with header, the column names first.
-    static std::optional<QString> storedRows(
-        const QString& path,
-        const QString& columns = QStringLiteral(
-            "bundleID, appName, duration >= 1.0, endTime > startTime"),
-        bool header = false)
+    static std::optional<QString>
+    storedRows(const QString& path,
+               const QString& columns =
+                   QStringLiteral("bundleID, appName, duration >= 1.0, endTime > startTime"),
+               bool header = false)
     {
         QStringList args;
         if (header)
             args << QStringLiteral("-header");
-        args << path
-             << QStringLiteral("SELECT %1 FROM app_sessions ORDER BY id").arg(columns);
+        args << path << QStringLiteral("SELECT %1 FROM app_sessions ORDER BY id").arg(columns);
         return run(QStringLiteral("sqlite3"), args);
     }
 
