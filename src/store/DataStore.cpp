@@ -103,6 +103,8 @@ QString DataStore::savingProblem() const
 
 bool DataStore::isOpen() const
 {
+    // Asked before the first try at the file was made, the answer waits for it.
+    awaitFirstTry();
     return m_writer->isOpen();
 }
 
