@@ -6,6 +6,7 @@
 # rows the program stored, read back with sqlite3 after SIGTERM.
 #   scripts/gnome-fixture.sh --xwayland -- bench/gnome-aba.sh <chronvel>
 set -uo pipefail
+source "$(dirname "$0")/xwayland-lib.sh"
 bin=$(realpath "$1")
 [ -n "${CHRONVEL_GNOME_FIXTURE:-}" ] && [ -n "${DISPLAY:-}" ] ||
     { echo "run inside scripts/gnome-fixture.sh --xwayland" >&2; exit 2; }
@@ -41,16 +42,7 @@ pids+=($!)
 wait_focus foot || fail "foot never had the focus"
 
 export HOME=$work XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config LC_ALL=C.UTF-8
-"$bin" >"$work/out.log" 2>&1 &
-chronvel=$!
-pids+=($chronvel)
-orb=""
-for _ in $(seq 100); do
-    orb=$(xdotool search --onlyvisible --pid "$chronvel" 2>/dev/null | head -n 1)
-    [ -n "$orb" ] && break
-    sleep 0.1
-done
-[ -n "$orb" ] || fail "the orb never showed on XWayland"
+start_chronvel_orb "$bin" "$work/out.log" "XWayland"
 sleep 1
 echo "focused while Chronvel starts: $(focus)"
 sleep 2
@@ -66,5 +58,4 @@ echo "focused: $(focus)"
 sleep 3
 kill -TERM "$chronvel"
 wait "$chronvel"
-echo "stored rows:"
-sqlite3 -header "$XDG_DATA_HOME/Chronvel/data.db" "SELECT * FROM app_sessions ORDER BY id"
+print_stored_rows

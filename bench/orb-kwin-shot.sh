@@ -10,6 +10,7 @@
 # backend: one window on sway's output) on a private session bus, and grim
 # takes sway's screen. Everything started here is stopped by its PID.
 set -uo pipefail
+source "$(dirname "$0")/xwayland-lib.sh"
 bin=$(realpath "$1")
 out=$(realpath -m "$2")
 [ -n "${SWAYSOCK:-}" ] || { echo "run inside scripts/wayland-fixture.sh" >&2; exit 2; }
@@ -77,16 +78,7 @@ sleep 1
 export HOME=$work XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config LC_ALL=C.UTF-8 \
     XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE WAYLAND_DISPLAY=$kwin_socket DISPLAY=$x_display
 unset SWAYSOCK
-"$bin" >"$work/chronvel.log" 2>&1 &
-chronvel=$!
-pids+=($chronvel)
-orb=""
-for _ in $(seq 100); do
-    orb=$(xdotool search --onlyvisible --pid "$chronvel" 2>/dev/null | head -n 1)
-    [ -n "$orb" ] && break
-    sleep 0.1
-done
-[ -n "$orb" ] || fail "the orb never showed on KWin's XWayland"
+start_chronvel_orb "$bin" "$work/chronvel.log" "KWin's XWayland"
 sleep 3
 activate "$flower"
 sleep 3
@@ -102,5 +94,4 @@ echo "Chronvel's KWin script while it runs: $(loaded)"
 kill -TERM "$chronvel"
 wait "$chronvel"
 echo "after SIGTERM: $(loaded)"
-echo "stored rows:"
-sqlite3 -header "$XDG_DATA_HOME/Chronvel/data.db" "SELECT * FROM app_sessions ORDER BY id"
+print_stored_rows

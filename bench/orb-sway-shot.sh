@@ -5,6 +5,7 @@
 # and the rows the program stored, read back with sqlite3 after SIGTERM.
 #   scripts/wayland-fixture.sh --xwayland -- bench/orb-sway-shot.sh <chronvel> <out.png>
 set -uo pipefail
+source "$(dirname "$0")/xwayland-lib.sh"
 bin=$(realpath "$1")
 out=$(realpath -m "$2")
 [ -n "${SWAYSOCK:-}" ] && [ -n "${DISPLAY:-}" ] ||
@@ -49,16 +50,7 @@ focus foot
 [ "$(focused)" = foot ] || fail "foot never had the focus"
 
 export HOME=$work XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config LC_ALL=C.UTF-8
-"$bin" >"$work/out.log" 2>&1 &
-chronvel=$!
-pids+=($chronvel)
-orb=""
-for _ in $(seq 100); do
-    orb=$(xdotool search --onlyvisible --pid "$chronvel" 2>/dev/null | head -n 1)
-    [ -n "$orb" ] && break
-    sleep 0.1
-done
-[ -n "$orb" ] || fail "the orb never showed on XWayland"
+start_chronvel_orb "$bin" "$work/out.log" "XWayland"
 sleep 3
 focus org.freedesktop.weston.wayland-terminal
 sleep 3
@@ -68,5 +60,4 @@ grim "$out" || fail "grim took no screenshot"
 echo "saved $out (foot in front, $(focused) focused)"
 kill -TERM "$chronvel"
 wait "$chronvel"
-echo "stored rows:"
-sqlite3 -header "$XDG_DATA_HOME/Chronvel/data.db" "SELECT * FROM app_sessions ORDER BY id"
+print_stored_rows
