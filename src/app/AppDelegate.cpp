@@ -31,14 +31,11 @@ void AppDelegate::applicationDidFinishLaunching()
     // holds back. Tracking has begun above, so the first application is
     // counted from the start all the same; the menu exists from the start.
     OrbPanel* orb = m_orbWindows.orbPanel();
-    m_firstFrame = new FirstFrame(
-        orb ? orb->windowHandle() : nullptr,
-        [this] {
-            m_menuBarController->setupIcon();
-            m_menuBarController->setupContents();
-            emit launchSettled();
-        },
-        std::chrono::seconds(2), this);
+    m_firstFrame = std::make_unique<FirstFrame>(orb ? orb->windowHandle() : nullptr, [this] {
+        m_menuBarController->setupIcon();
+        m_menuBarController->setupContents();
+        emit launchSettled();
+    });
 }
 
 void AppDelegate::applicationWillTerminate()

@@ -37,5 +37,5 @@ private:
     Workspace& m_workspace;
     OrbWindowManager& m_orbWindows;
     std::unique_ptr<MenuBarController> m_menuBarController;
-    FirstFrame* m_firstFrame = nullptr;
+    std::unique_ptr<FirstFrame> m_firstFrame;
 };
