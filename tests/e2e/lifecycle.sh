@@ -72,6 +72,9 @@ check_stop SIGHUP 'kill -HUP $CHRONVEL_PID'
 
 # A second instance leaves at once and adds nothing.
 start_chronvel || fail "second instance: the first did not start"
+# The first instance's open session becomes a row once it is 1 s long (and
+# stays one row until its minute's checkpoint): the count is taken after that.
+sleep 1.5
 before=$(rows | wc -l)
 second_out=$(XDG_DATA_HOME=$HOME_DIR timeout 10 "$bin" 2>&1)
 second_status=$?
