@@ -72,9 +72,13 @@ check_stop SIGHUP 'kill -HUP $CHRONVEL_PID'
 
 # A second instance leaves at once and adds nothing.
 start_chronvel || fail "second instance: the first did not start"
-# The first instance's open session becomes a row once it is 1 s long (and
-# stays one row until its minute's checkpoint): the count is taken after that.
-sleep 1.5
+# The first instance's open session becomes a row at the first tick after it
+# is 1 s long, and stays that one row until the minute's checkpoint: the
+# count is taken once that row is there.
+for _ in $(seq 100); do
+    [ "$(rows 2>/dev/null | wc -l)" -ge 1 ] && break
+    sleep 0.05
+done
 before=$(rows | wc -l)
 second_out=$(XDG_DATA_HOME=$HOME_DIR timeout 10 "$bin" 2>&1)
 second_status=$?
