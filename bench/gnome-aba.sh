@@ -10,19 +10,7 @@ source "$(dirname "$0")/xwayland-lib.sh"
 bin=$(realpath "$1")
 [ -n "${CHRONVEL_GNOME_FIXTURE:-}" ] && [ -n "${DISPLAY:-}" ] ||
     { echo "run inside scripts/gnome-fixture.sh --xwayland" >&2; exit 2; }
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "gnome-aba: $*" >&2
-    [ -s "$work/out.log" ] && tail -n 20 "$work/out.log" >&2
-    exit 1
-}
+bench_setup gnome-aba
 
 # The extension's own account of the focused window: (appId, wmClass, pid, title).
 focus() {

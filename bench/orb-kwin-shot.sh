@@ -15,19 +15,7 @@ bin=$(realpath "$1")
 out=$(realpath -m "$2")
 [ -n "${SWAYSOCK:-}" ] || { echo "run inside scripts/wayland-fixture.sh" >&2; exit 2; }
 sway_display=$WAYLAND_DISPLAY
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "orb-kwin-shot: $*" >&2
-    for f in "$work"/*.log; do [ -s "$f" ] && { echo "--- $f" >&2; tail -n 15 "$f" >&2; }; done
-    exit 1
-}
+bench_setup orb-kwin-shot
 
 dbus-daemon --session --nofork --print-address=3 3>"$work/bus.address" </dev/null >"$work/bus.log" 2>&1 &
 pids+=($!)

@@ -10,19 +10,7 @@ bin=$(realpath "$1")
 out=$(realpath -m "$2")
 [ -n "${SWAYSOCK:-}" ] && [ -n "${DISPLAY:-}" ] ||
     { echo "run inside scripts/wayland-fixture.sh --xwayland" >&2; exit 2; }
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "orb-sway-shot: $*" >&2
-    [ -s "$work/out.log" ] && tail -n 20 "$work/out.log" >&2
-    exit 1
-}
+bench_setup orb-sway-shot
 
 focus() { swaymsg "[app_id=\"^$1\$\"] focus" >/dev/null; }
 focused() {
