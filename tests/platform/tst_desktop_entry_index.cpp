@@ -65,8 +65,7 @@ void DesktopEntryIndexTest::earlierDirectoryWinsAndHiddenRemoves()
 
     const DesktopEntryIndex index;
     QVERIFY(index.find(QStringLiteral("shared")));
-    QCOMPARE(index.find(QStringLiteral("shared"))->desktop.value(QStringLiteral("Name")),
-             QStringLiteral("Home"));
+    QCOMPARE(index.find(QStringLiteral("shared"))->name(QString()), QStringLiteral("Home"));
     QVERIFY(!index.find(QStringLiteral("gone")));
     QVERIFY(index.find(QStringLiteral("kde-konsole")));
     QCOMPARE(index.find(QStringLiteral("kde-konsole"))->path,
@@ -182,7 +181,7 @@ void DesktopEntryIndexTest::hostileEntriesAreSkippedOrCut()
     // The huge entry is read up to its cap; its unfinished last line is dropped.
     const DesktopEntryIndex::Entry* huge = index.find(QStringLiteral("huge"));
     QVERIFY(huge);
-    QVERIFY(!huge->desktop.contains(QStringLiteral("Name")));
+    QCOMPARE(huge->name(QString()), std::nullopt);
 }
 
 void DesktopEntryIndexTest::aRescanRunsOffTheGuiThread()

@@ -140,20 +140,22 @@ std::optional<DesktopEntry> DesktopEntry::load(const QString& path, KeyFilter ke
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
+    // Read on the stack and copied at its size: thousands of files are read
+    // at a time, and a heap block of the cap for each would leave holes
+    // among the entries kept.
     struct stat info = {};
-    QByteArray text;
+    char buffer[maxFileSize];
+    qsizetype filled = 0;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        text.resize(maxFileSize);
-        qsizetype filled = 0;
         while (filled < maxFileSize) {
-            const ssize_t n = ::read(fd, text.data() + filled, std::size_t(maxFileSize - filled));
+            const ssize_t n = ::read(fd, buffer + filled, std::size_t(maxFileSize - filled));
             if (n <= 0)
                 break;
             filled += n;
         }
-        text.truncate(filled);
     }
     ::close(fd);
+    QByteArray text(buffer, filled);
     if (text.isEmpty())
         return std::nullopt;
     // A cut file ends on its last whole line.

@@ -1,5 +1,8 @@
 #include "platform/desktop/DesktopEntryCatalog.h"
 
+#include "platform/desktop/DesktopEntry.h"
+#include "platform/desktop/DesktopExec.h"
+
 #include <QDirIterator>
 #include <QFileInfo>
 #include <algorithm>
@@ -7,8 +10,8 @@
 
 namespace {
 
-// The keys matching and naming use; the rest of an entry (comments,
-// keywords, actions, their translations) is never kept.
+// The keys a reading uses; the rest of an entry (comments, keywords, actions,
+// their translations) is never decoded.
 bool usedKey(QByteArrayView key)
 {
     for (const char* used :
@@ -19,56 +22,47 @@ bool usedKey(QByteArrayView key)
     return key.startsWith("Name[");
 }
 
-// The programs on PATH, each name with the first directory that holds it, as
-// a shell finds them: one listing per directory instead of a search of every
-// directory for every entry's Exec.
-QHash<QString, QString> programsOnPath()
+bool nameKey(QByteArrayView key)
 {
-    QHash<QString, QString> programs;
-    const QStringList dirs = qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts);
-    for (const QString& dir : dirs) {
-        QDirIterator it(dir, QDir::Files | QDir::System | QDir::Hidden);
-        while (it.hasNext()) {
-            it.next();
-            if (!programs.contains(it.fileName()))
-                programs.insert(it.fileName(), it.filePath());
-        }
-    }
-    return programs;
+    return key == QByteArrayView("Name") || key.startsWith("Name[");
 }
 
-// The program an Exec line starts, skipping an "env VAR=value" prefix.
-QString execProgram(const DesktopEntry& desktop, const QHash<QString, QString>& onPath)
+// The positions whose key equals key, in a list sorted by key and position.
+template <typename KeyOf>
+std::pair<QList<int>::const_iterator, QList<int>::const_iterator>
+equalRange(const QList<int>& sorted, const QString& key, KeyOf keyOf)
 {
-    const QStringList args = desktop.execArguments();
-    qsizetype i = 0;
-    if (i < args.size() && QFileInfo(args.at(i)).fileName() == QLatin1String("env")) {
-        ++i;
-        while (i < args.size() && args.at(i).contains(u'=') && !args.at(i).startsWith(u'='))
-            ++i;
-    }
-    if (i >= args.size())
-        return {};
-    QString program = args.at(i);
-    if (!QFileInfo(program).isAbsolute()) {
-        program = program.contains(u'/') ? QString() : onPath.value(program);
-        if (program.isEmpty() || !QFileInfo(program).isExecutable())
-            return {};
-    }
-    return QFileInfo(program).canonicalFilePath();
+    const auto first =
+        std::partition_point(sorted.cbegin(), sorted.cend(), [&](int i) { return keyOf(i) < key; });
+    return {first,
+            std::partition_point(first, sorted.cend(), [&](int i) { return keyOf(i) == key; })};
 }
 
 } // namespace
 
-std::shared_ptr<const DesktopEntryCatalog> DesktopEntryCatalog::read(const QStringList& dirs,
-                                                                     Cache& cache)
+std::optional<QString> DesktopEntryCatalog::Entry::name(const QString& wanted) const
+{
+    if (wanted == locale)
+        return localName;
+    // The environment names another locale than the one this was read for;
+    // the translations were not kept, the file has them.
+    const std::optional<DesktopEntry> desktop = DesktopEntry::load(path, nameKey);
+    return desktop ? desktop->localized(QStringLiteral("Name"), wanted) : localName;
+}
+
+std::shared_ptr<const DesktopEntryCatalog>
+DesktopEntryCatalog::read(const QStringList& dirs, const QString& locale,
+                          const DesktopEntryCatalog* previous)
 {
     auto catalog = std::make_shared<DesktopEntryCatalog>();
-    Cache next;
-    const QHash<QString, QString> onPath = programsOnPath();
+    catalog->m_locale = locale;
+    // Names chosen for another locale would be wrong now.
+    if (previous && previous->m_locale != locale)
+        previous = nullptr;
+    const QHash<QString, QString> onPath = DesktopExec::programsOnPath();
     QSet<QString> seen; // ids taken by an earlier directory, hidden ones too
     for (const QString& dir : dirs) {
-        catalog->scanDirectory(dir, seen, cache, next, onPath);
+        catalog->scanDirectory(dir, seen, previous, onPath);
         if (!QFileInfo(dir).isDir()) {
             catalog->missing << dir;
             const QString parent = QFileInfo(dir).path();
@@ -82,12 +76,13 @@ std::shared_ptr<const DesktopEntryCatalog> DesktopEntryCatalog::read(const QStri
             catalog->watchPaths << it.next();
     }
     catalog->watchPaths.removeDuplicates();
-    cache = std::move(next);
+    catalog->buildLookups();
     return catalog;
 }
 
-void DesktopEntryCatalog::scanDirectory(const QString& root, QSet<QString>& seen, const Cache& old,
-                                        Cache& next, const QHash<QString, QString>& onPath)
+void DesktopEntryCatalog::scanDirectory(const QString& root, QSet<QString>& seen,
+                                        const DesktopEntryCatalog* previous,
+                                        const QHash<QString, QString>& onPath)
 {
     QStringList files;
     QDirIterator it(root, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
@@ -96,6 +91,7 @@ void DesktopEntryCatalog::scanDirectory(const QString& root, QSet<QString>& seen
     std::sort(files.begin(), files.end());
 
     const QDir rootDir(root);
+    m_files.reserve(m_files.size() + files.size());
     for (const QString& path : files) {
         QString id = rootDir.relativeFilePath(path);
         id.chop(8); // ".desktop"
@@ -105,81 +101,142 @@ void DesktopEntryCatalog::scanDirectory(const QString& root, QSet<QString>& seen
         seen.insert(id);
 
         // Only regular files (a link to one is fine); the state decides
-        // whether the last parse still holds.
+        // whether the last reading still holds.
         struct stat info = {};
         if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;
-        FileState state;
-        state.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-        state.size = info.st_size;
-        state.inode = info.st_ino;
-        const auto cached = old.constFind(path);
-        if (cached != old.constEnd() && cached->modified == state.modified &&
-            cached->size == state.size && cached->inode == state.inode) {
-            state = *cached;
+        const qint64 modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        const Entry* cached = previous ? previous->previousReading(path) : nullptr;
+        Entry entry;
+        if (cached && cached->modified == modified && cached->size == info.st_size &&
+            cached->inode == info.st_ino) {
+            entry = *cached; // shares its strings with the previous reading
         } else {
-            state.desktop = DesktopEntry::load(path, usedKey);
-            // A terminal program's windows belong to the terminal, not to it.
-            if (state.desktop && !state.desktop->flag(QStringLiteral("Terminal")))
-                state.executable = execProgram(*state.desktop, onPath);
+            entry = readFile(path, onPath);
+            entry.modified = modified;
+            entry.size = info.st_size;
+            entry.inode = info.st_ino;
         }
-        next.insert(path, state);
+        if (entry.listed && entry.id != id)
+            entry.id = id;
+        m_files.append(std::move(entry));
+    }
+}
 
-        const std::optional<DesktopEntry>& desktop = state.desktop;
-        if (!desktop || desktop->flag(QStringLiteral("Hidden")) ||
-            desktop->value(QStringLiteral("Type")) != QLatin1String("Application"))
+DesktopEntryCatalog::Entry
+DesktopEntryCatalog::readFile(const QString& path, const QHash<QString, QString>& onPath) const
+{
+    Entry entry;
+    entry.path = path;
+    entry.locale = m_locale;
+    const std::optional<DesktopEntry> desktop = DesktopEntry::load(path, usedKey);
+    if (!desktop || desktop->flag(QStringLiteral("Hidden")) ||
+        desktop->value(QStringLiteral("Type")) != QLatin1String("Application"))
+        return entry;
+    entry.listed = true;
+    entry.noDisplay = desktop->flag(QStringLiteral("NoDisplay"));
+    entry.startupClass = desktop->value(QStringLiteral("StartupWMClass"));
+    entry.localName = desktop->localized(QStringLiteral("Name"), m_locale);
+    // A terminal program's windows belong to the terminal, not to it.
+    if (!desktop->flag(QStringLiteral("Terminal")))
+        entry.executable = DesktopExec::program(*desktop, onPath);
+    return entry;
+}
+
+const DesktopEntryCatalog::Entry* DesktopEntryCatalog::previousReading(const QString& path) const
+{
+    const auto [first, last] =
+        equalRange(m_byPath, path, [this](int i) -> const QString& { return m_files.at(i).path; });
+    return first == last ? nullptr : &m_files.at(*first);
+}
+
+void DesktopEntryCatalog::buildLookups()
+{
+    m_files.squeeze();
+    const auto sortBy = [this](QList<int>& positions, auto keyOf) {
+        positions.squeeze();
+        std::stable_sort(positions.begin(), positions.end(),
+                         [&](int a, int b) { return keyOf(m_files.at(a)) < keyOf(m_files.at(b)); });
+    };
+    for (int i = 0; i < int(m_files.size()); ++i) {
+        const Entry& entry = m_files.at(i);
+        m_byPath.append(i);
+        if (!entry.listed)
             continue;
-        add(Entry{id, path, *desktop, state.executable,
-                  desktop->flag(QStringLiteral("NoDisplay"))});
+        m_byId.append(i);
+        if (!entry.startupClass.isEmpty())
+            m_byClass.append(i);
+        if (!entry.executable.isEmpty())
+            m_byExecutable.append(i);
+        if (QString lower = entry.id.toLower(); lower != entry.id)
+            m_byLowerId.append({std::move(lower), i});
     }
+    sortBy(m_byPath, [](const Entry& e) -> const QString& { return e.path; });
+    sortBy(m_byId, [](const Entry& e) -> const QString& { return e.id; });
+    sortBy(m_byClass, [](const Entry& e) -> const QString& { return e.startupClass; });
+    sortBy(m_byExecutable, [](const Entry& e) -> const QString& { return e.executable; });
+    m_byLowerId.squeeze();
+    std::stable_sort(m_byLowerId.begin(), m_byLowerId.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
-void DesktopEntryCatalog::add(Entry entry)
+const DesktopEntryCatalog::Entry* DesktopEntryCatalog::best(QList<int>::const_iterator begin,
+                                                            QList<int>::const_iterator end) const
 {
-    const int index = int(m_entries.size());
-    m_byId.insert(entry.id, index);
-    if (!m_byLowerId.contains(entry.id.toLower()))
-        m_byLowerId.insert(entry.id.toLower(), index);
-    const QString startupClass = entry.desktop.value(QStringLiteral("StartupWMClass"));
-    if (!startupClass.isEmpty())
-        m_byStartupClass[startupClass].append(index);
-    if (!entry.executable.isEmpty())
-        m_byExecutable[entry.executable].append(index);
-    m_entries.append(std::move(entry));
+    for (auto it = begin; it != end; ++it) {
+        if (!m_files.at(*it).noDisplay)
+            return &m_files.at(*it);
+    }
+    return begin == end ? nullptr : &m_files.at(*begin);
 }
 
-const DesktopEntryCatalog::Entry* DesktopEntryCatalog::best(const QList<int>& candidates) const
+const DesktopEntryCatalog::Entry*
+DesktopEntryCatalog::firstWithLowerId(const QString& lowerId) const
 {
-    for (int index : candidates) {
-        if (!m_entries.at(index).noDisplay)
-            return &m_entries.at(index);
-    }
-    return candidates.isEmpty() ? nullptr : &m_entries.at(candidates.first());
+    // The id itself in lower case, or the first id with capitals that lowers
+    // to it, whichever was read first.
+    const auto [first, last] =
+        equalRange(m_byId, lowerId, [this](int i) -> const QString& { return m_files.at(i).id; });
+    int found = first == last ? -1 : *first;
+    const auto mixed = std::lower_bound(
+        m_byLowerId.cbegin(), m_byLowerId.cend(), lowerId,
+        [](const std::pair<QString, int>& pair, const QString& key) { return pair.first < key; });
+    if (mixed != m_byLowerId.cend() && mixed->first == lowerId &&
+        (found < 0 || mixed->second < found))
+        found = mixed->second;
+    return found < 0 ? nullptr : &m_files.at(found);
 }
 
 const DesktopEntryCatalog::Entry* DesktopEntryCatalog::match(const QString& wmClass,
                                                              const QString& wmInstance,
                                                              const QString& executable) const
 {
+    const auto classOf = [this](int i) -> const QString& { return m_files.at(i).startupClass; };
     for (const QString& name : {wmClass, wmInstance}) {
         if (name.isEmpty())
             continue;
-        if (const Entry* entry = best(m_byStartupClass.value(name)))
+        const auto [first, last] = equalRange(m_byClass, name, classOf);
+        if (const Entry* entry = best(first, last))
             return entry;
     }
     QList<int> byId;
     for (const QString& name : {wmClass, wmInstance}) {
-        const auto it = m_byLowerId.constFind(name.toLower());
-        if (!name.isEmpty() && it != m_byLowerId.constEnd())
-            byId.append(*it);
+        if (const Entry* entry = name.isEmpty() ? nullptr : firstWithLowerId(name.toLower()))
+            byId.append(int(entry - m_files.constData()));
     }
-    if (const Entry* entry = best(byId))
+    if (const Entry* entry = best(byId.cbegin(), byId.cend()))
         return entry;
-    return executable.isEmpty() ? nullptr : best(m_byExecutable.value(executable));
+    if (executable.isEmpty())
+        return nullptr;
+    const auto [first, last] =
+        equalRange(m_byExecutable, executable,
+                   [this](int i) -> const QString& { return m_files.at(i).executable; });
+    return best(first, last);
 }
 
 const DesktopEntryCatalog::Entry* DesktopEntryCatalog::find(const QString& id) const
 {
-    const auto it = m_byId.constFind(id);
-    return it == m_byId.constEnd() ? nullptr : &m_entries.at(*it);
+    const auto [first, last] =
+        equalRange(m_byId, id, [this](int i) -> const QString& { return m_files.at(i).id; });
+    return first == last ? nullptr : &m_files.at(*first);
 }

@@ -1,39 +1,43 @@
 #pragma once
 
-#include "platform/desktop/DesktopEntry.h"
-
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 // One reading of the applications directories: the entries and the lookups
 // over them. Built off the GUI thread and then used whole, never changed.
+// Thousands of entries are kept at once, so each keeps only what matching and
+// naming use, and the lookups are sorted lists of positions rather than hashes.
 class DesktopEntryCatalog final {
 public:
+    // One .desktop file as it was read.
     struct Entry {
         QString id;           // "a-b" for applications/a/b.desktop
         QString path;         // the .desktop file
-        DesktopEntry desktop; // only the keys matching and naming use
+        QString startupClass; // StartupWMClass
         QString executable;   // the Exec program, absolute and canonical, or empty
-        bool noDisplay = false;
-    };
-
-    // What a file was when it was last parsed: an unchanged file is not
-    // parsed again.
-    struct FileState {
+        // Name as chosen for locale; a reading keeps no other translation.
+        std::optional<QString> localName;
+        QString locale;
+        // What the file was when it was read: an unchanged file is not parsed again.
         qint64 modified = 0; // ns
         qint64 size = 0;
         quint64 inode = 0;
-        std::optional<DesktopEntry> desktop;
-        QString executable;
-    };
-    using Cache = QHash<QString, FileState>;
+        bool listed = false; // an application entry that is not Hidden
+        bool noDisplay = false;
 
-    // Reads every directory; cache holds the files of the previous reading
-    // and is left holding this one's.
-    static std::shared_ptr<const DesktopEntryCatalog> read(const QStringList& dirs, Cache& cache);
+        // The Name for locale ("ll_CC.ENCODING@MODIFIER"), chosen as
+        // DesktopEntry::localized() chooses it.
+        std::optional<QString> name(const QString& locale) const;
+    };
+
+    // Reads every directory, naming the entries for locale. A file that did
+    // not change since previous read it is taken from there.
+    static std::shared_ptr<const DesktopEntryCatalog>
+    read(const QStringList& dirs, const QString& locale, const DesktopEntryCatalog* previous);
 
     const Entry* match(const QString& wmClass, const QString& wmInstance,
                        const QString& executable) const;
@@ -45,14 +49,23 @@ public:
     QStringList missing;
 
 private:
-    void scanDirectory(const QString& root, QSet<QString>& seen, const Cache& old, Cache& next,
-                       const QHash<QString, QString>& onPath);
-    void add(Entry entry);
-    const Entry* best(const QList<int>& candidates) const;
+    void scanDirectory(const QString& root, QSet<QString>& seen,
+                       const DesktopEntryCatalog* previous, const QHash<QString, QString>& onPath);
+    Entry readFile(const QString& path, const QHash<QString, QString>& onPath) const;
+    const Entry* previousReading(const QString& path) const;
+    void buildLookups();
+    const Entry* best(QList<int>::const_iterator begin, QList<int>::const_iterator end) const;
+    const Entry* firstWithLowerId(const QString& lowerId) const;
 
-    QList<Entry> m_entries;
-    QHash<QString, int> m_byId;
-    QHash<QString, int> m_byLowerId;
-    QHash<QString, QList<int>> m_byStartupClass;
-    QHash<QString, QList<int>> m_byExecutable;
+    QString m_locale;
+    // Every file read, listed or not (a hidden one is not parsed again either).
+    QList<Entry> m_files;
+    // Positions in m_files, each sorted by its key and then by position.
+    QList<int> m_byPath;       // every file
+    QList<int> m_byId;         // listed entries
+    QList<int> m_byClass;      // listed entries with a StartupWMClass
+    QList<int> m_byExecutable; // listed entries with a program
+    // The lower-case form of the ids that have capitals; an id already in
+    // lower case is found through m_byId.
+    QList<std::pair<QString, int>> m_byLowerId;
 };

@@ -65,9 +65,12 @@ void DesktopEntryIndex::startScan()
         m_worker.join();
     m_scanning = true;
     m_workerDone = false;
-    m_worker = std::thread([this, dirs = applicationDirs()] {
+    // The catalog in use is the last reading: its unchanged files are not
+    // parsed again. The environment is read here, on the GUI thread.
+    m_worker = std::thread([this, dirs = applicationDirs(), locale = DesktopEntry::messagesLocale(),
+                            previous = m_catalog] {
         std::shared_ptr<const DesktopEntryCatalog> catalog =
-            DesktopEntryCatalog::read(dirs, m_cache);
+            DesktopEntryCatalog::read(dirs, locale, previous.get());
         {
             const std::lock_guard lock(m_mutex);
             m_result = std::move(catalog);

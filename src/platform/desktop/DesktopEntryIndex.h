@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/desktop/DesktopEntry.h"
 #include "platform/desktop/DesktopEntryCatalog.h"
 
 #include <QFileSystemWatcher>
@@ -64,7 +65,6 @@ private:
     // The one before, kept so that an entry found just before a swap stays valid
     // while its caller uses it.
     std::shared_ptr<const DesktopEntryCatalog> m_previous;
-    DesktopEntryCatalog::Cache m_cache; // the worker's while a scan runs
     std::thread m_worker;
     std::mutex m_mutex;
     std::shared_ptr<const DesktopEntryCatalog> m_result; // under m_mutex

@@ -37,7 +37,7 @@ RunningApplication GnomeApplicationResolver::application(const ShellFocusReport&
         entry = m_index.match(report.wmClass, {}, {});
     if (entry) {
         app.bundleID = entry->id;
-        app.name = entry->desktop.localized(QStringLiteral("Name"), DesktopEntry::messagesLocale());
+        app.name = entry->name(DesktopEntry::messagesLocale());
         app.icon = entryIcon(entry->path);
         return app;
     }

@@ -16,7 +16,7 @@ RunningApplication X11ApplicationResolver::application(const X11WindowInfo& wind
         m_index.match(window.wmClass, window.wmInstance, window.executable);
     if (entry) {
         app.bundleID = entry->id;
-        app.name = entry->desktop.localized(QStringLiteral("Name"), DesktopEntry::messagesLocale());
+        app.name = entry->name(DesktopEntry::messagesLocale());
         app.icon = entryIcon(entry->path);
     }
     if (!entry && !window.wmClass.isEmpty())
