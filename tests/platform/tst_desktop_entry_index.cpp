@@ -68,7 +68,7 @@ void DesktopEntryIndexTest::earlierDirectoryWinsAndHiddenRemoves()
     QCOMPARE(index.find(QStringLiteral("shared"))->name(QString()), QStringLiteral("Home"));
     QVERIFY(!index.find(QStringLiteral("gone")));
     QVERIFY(index.find(QStringLiteral("kde-konsole")));
-    QCOMPARE(index.find(QStringLiteral("kde-konsole"))->path,
+    QCOMPARE(index.find(QStringLiteral("kde-konsole"))->path(),
              m_vendor + QLatin1String("/applications/kde/konsole.desktop"));
     QVERIFY(!index.find(QStringLiteral("link")));
 }

@@ -40,13 +40,18 @@ equalRange(const QList<int>& sorted, const QString& key, KeyOf keyOf)
 
 } // namespace
 
+QString DesktopEntryCatalog::Entry::path() const
+{
+    return root + u'/' + (relative.isNull() ? id : relative) + QLatin1String(".desktop");
+}
+
 std::optional<QString> DesktopEntryCatalog::Entry::name(const QString& wanted) const
 {
     if (wanted == locale)
         return localName;
     // The environment names another locale than the one this was read for;
     // the translations were not kept, the file has them.
-    const std::optional<DesktopEntry> desktop = DesktopEntry::load(path, nameKey);
+    const std::optional<DesktopEntry> desktop = DesktopEntry::load(path(), nameKey);
     return desktop ? desktop->localized(QStringLiteral("Name"), wanted) : localName;
 }
 
@@ -91,6 +96,7 @@ void DesktopEntryCatalog::scanDirectory(const QString& root, QSet<QString>& seen
     std::sort(files.begin(), files.end());
 
     const QDir rootDir(root);
+    const QString prefix = root + u'/';
     m_files.reserve(m_files.size() + files.size());
     for (const QString& path : files) {
         QString id = rootDir.relativeFilePath(path);
@@ -99,6 +105,7 @@ void DesktopEntryCatalog::scanDirectory(const QString& root, QSet<QString>& seen
         if (seen.contains(id))
             continue;
         seen.insert(id);
+        id.squeeze();
 
         // Only regular files (a link to one is fine); the state decides
         // whether the last reading still holds.
@@ -106,19 +113,26 @@ void DesktopEntryCatalog::scanDirectory(const QString& root, QSet<QString>& seen
         if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;
         const qint64 modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-        const Entry* cached = previous ? previous->previousReading(path) : nullptr;
-        Entry entry;
+        const auto [first, last] = previous ? previous->idRange(id) : IdRange();
+        const Entry* cached = first == last ? nullptr : &previous->m_files.at(*first);
         if (cached && cached->modified == modified && cached->size == info.st_size &&
-            cached->inode == info.st_ino) {
-            entry = *cached; // shares its strings with the previous reading
-        } else {
-            entry = readFile(path, onPath);
-            entry.modified = modified;
-            entry.size = info.st_size;
-            entry.inode = info.st_ino;
+            cached->inode == info.st_ino && cached->path() == path) {
+            m_files.append(*cached); // shares its strings with the previous reading
+            continue;
         }
-        if (entry.listed && entry.id != id)
-            entry.id = id;
+        Entry entry = readFile(path, onPath);
+        entry.id = id;
+        entry.modified = modified;
+        entry.size = info.st_size;
+        entry.inode = info.st_ino;
+        // The iterator's paths start with the root as given; anything else
+        // keeps its own copy of the directory part.
+        const bool underRoot = path.startsWith(prefix);
+        const qsizetype cut = underRoot ? prefix.size() : path.lastIndexOf(u'/') + 1;
+        entry.root = underRoot ? root : path.first(std::max<qsizetype>(cut - 1, 0));
+        const QString relative = path.sliced(cut).chopped(8);
+        if (relative != id)
+            entry.relative = relative;
         m_files.append(std::move(entry));
     }
 }
@@ -127,7 +141,6 @@ DesktopEntryCatalog::Entry
 DesktopEntryCatalog::readFile(const QString& path, const QHash<QString, QString>& onPath) const
 {
     Entry entry;
-    entry.path = path;
     entry.locale = m_locale;
     const std::optional<DesktopEntry> desktop = DesktopEntry::load(path, usedKey);
     if (!desktop || desktop->flag(QStringLiteral("Hidden")) ||
@@ -143,11 +156,9 @@ DesktopEntryCatalog::readFile(const QString& path, const QHash<QString, QString>
     return entry;
 }
 
-const DesktopEntryCatalog::Entry* DesktopEntryCatalog::previousReading(const QString& path) const
+DesktopEntryCatalog::IdRange DesktopEntryCatalog::idRange(const QString& id) const
 {
-    const auto [first, last] =
-        equalRange(m_byPath, path, [this](int i) -> const QString& { return m_files.at(i).path; });
-    return first == last ? nullptr : &m_files.at(*first);
+    return equalRange(m_byId, id, [this](int i) -> const QString& { return m_files.at(i).id; });
 }
 
 void DesktopEntryCatalog::buildLookups()
@@ -160,10 +171,9 @@ void DesktopEntryCatalog::buildLookups()
     };
     for (int i = 0; i < int(m_files.size()); ++i) {
         const Entry& entry = m_files.at(i);
-        m_byPath.append(i);
+        m_byId.append(i);
         if (!entry.listed)
             continue;
-        m_byId.append(i);
         if (!entry.startupClass.isEmpty())
             m_byClass.append(i);
         if (!entry.executable.isEmpty())
@@ -171,7 +181,6 @@ void DesktopEntryCatalog::buildLookups()
         if (QString lower = entry.id.toLower(); lower != entry.id)
             m_byLowerId.append({std::move(lower), i});
     }
-    sortBy(m_byPath, [](const Entry& e) -> const QString& { return e.path; });
     sortBy(m_byId, [](const Entry& e) -> const QString& { return e.id; });
     sortBy(m_byClass, [](const Entry& e) -> const QString& { return e.startupClass; });
     sortBy(m_byExecutable, [](const Entry& e) -> const QString& { return e.executable; });
@@ -195,9 +204,8 @@ DesktopEntryCatalog::firstWithLowerId(const QString& lowerId) const
 {
     // The id itself in lower case, or the first id with capitals that lowers
     // to it, whichever was read first.
-    const auto [first, last] =
-        equalRange(m_byId, lowerId, [this](int i) -> const QString& { return m_files.at(i).id; });
-    int found = first == last ? -1 : *first;
+    const auto [first, last] = idRange(lowerId);
+    int found = first == last || !m_files.at(*first).listed ? -1 : *first;
     const auto mixed = std::lower_bound(
         m_byLowerId.cbegin(), m_byLowerId.cend(), lowerId,
         [](const std::pair<QString, int>& pair, const QString& key) { return pair.first < key; });
@@ -236,7 +244,6 @@ const DesktopEntryCatalog::Entry* DesktopEntryCatalog::match(const QString& wmCl
 
 const DesktopEntryCatalog::Entry* DesktopEntryCatalog::find(const QString& id) const
 {
-    const auto [first, last] =
-        equalRange(m_byId, id, [this](int i) -> const QString& { return m_files.at(i).id; });
-    return first == last ? nullptr : &m_files.at(*first);
+    const auto [first, last] = idRange(id);
+    return first == last || !m_files.at(*first).listed ? nullptr : &m_files.at(*first);
 }

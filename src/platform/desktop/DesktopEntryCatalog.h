@@ -15,8 +15,11 @@ class DesktopEntryCatalog final {
 public:
     // One .desktop file as it was read.
     struct Entry {
-        QString id;           // "a-b" for applications/a/b.desktop
-        QString path;         // the .desktop file
+        QString id; // "a-b" for applications/a/b.desktop
+        // The file is root/relative.desktop, relative being the id unless
+        // given. Thousands of paths share their root this way.
+        QString root;
+        QString relative;
         QString startupClass; // StartupWMClass
         QString executable;   // the Exec program, absolute and canonical, or empty
         // Name as chosen for locale; a reading keeps no other translation.
@@ -28,6 +31,8 @@ public:
         quint64 inode = 0;
         bool listed = false; // an application entry that is not Hidden
         bool noDisplay = false;
+
+        QString path() const;
 
         // The Name for locale ("ll_CC.ENCODING@MODIFIER"), chosen as
         // DesktopEntry::localized() chooses it.
@@ -52,20 +57,20 @@ private:
     void scanDirectory(const QString& root, QSet<QString>& seen,
                        const DesktopEntryCatalog* previous, const QHash<QString, QString>& onPath);
     Entry readFile(const QString& path, const QHash<QString, QString>& onPath) const;
-    const Entry* previousReading(const QString& path) const;
     void buildLookups();
     const Entry* best(QList<int>::const_iterator begin, QList<int>::const_iterator end) const;
     const Entry* firstWithLowerId(const QString& lowerId) const;
+    using IdRange = std::pair<QList<int>::const_iterator, QList<int>::const_iterator>;
+    IdRange idRange(const QString& id) const;
 
     QString m_locale;
     // Every file read, listed or not (a hidden one is not parsed again either).
     QList<Entry> m_files;
     // Positions in m_files, each sorted by its key and then by position.
-    QList<int> m_byPath;       // every file
-    QList<int> m_byId;         // listed entries
+    QList<int> m_byId;         // every file: an id is read once
     QList<int> m_byClass;      // listed entries with a StartupWMClass
     QList<int> m_byExecutable; // listed entries with a program
-    // The lower-case form of the ids that have capitals; an id already in
-    // lower case is found through m_byId.
+    // The lower-case form of the listed ids that have capitals; an id
+    // already in lower case is found through m_byId.
     QList<std::pair<QString, int>> m_byLowerId;
 };

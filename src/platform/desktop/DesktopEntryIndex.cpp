@@ -4,6 +4,10 @@
 #include <QFileInfo>
 #include <chrono>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 QString envOr(const char* name, const QString& fallback)
@@ -71,6 +75,12 @@ void DesktopEntryIndex::startScan()
                             previous = m_catalog] {
         std::shared_ptr<const DesktopEntryCatalog> catalog =
             DesktopEntryCatalog::read(dirs, locale, previous.get());
+#ifdef __GLIBC__
+        // A reading frees far more than it keeps (every path listed, every
+        // file's text), spread among what it keeps: the allocator would hold
+        // those pages resident until the next reading.
+        malloc_trim(0);
+#endif
         {
             const std::lock_guard lock(m_mutex);
             m_result = std::move(catalog);

@@ -38,7 +38,7 @@ RunningApplication GnomeApplicationResolver::application(const ShellFocusReport&
     if (entry) {
         app.bundleID = entry->id;
         app.name = entry->name(DesktopEntry::messagesLocale());
-        app.icon = entryIcon(entry->path);
+        app.icon = entryIcon(entry->path());
         return app;
     }
     if (!report.wmClass.isEmpty()) {

@@ -137,7 +137,7 @@ QList<RunningApplication> GnomeShellWorkspace::runningApplications() const
 std::optional<QString> GnomeShellWorkspace::applicationPath(const QString& bundleID) const
 {
     const DesktopEntryIndex::Entry* entry = m_index.find(bundleID);
-    return entry ? std::optional<QString>(entry->path) : std::nullopt;
+    return entry ? std::optional<QString>(entry->path()) : std::nullopt;
 }
 
 QIcon GnomeShellWorkspace::iconForFile(const QString& path) const

@@ -121,7 +121,7 @@ QList<RunningApplication> KdeWorkspace::runningApplications() const
 std::optional<QString> KdeWorkspace::applicationPath(const QString& bundleID) const
 {
     const DesktopEntryIndex::Entry* entry = m_index->find(bundleID);
-    return entry ? std::optional<QString>(entry->path) : std::nullopt;
+    return entry ? std::optional<QString>(entry->path()) : std::nullopt;
 }
 
 QIcon KdeWorkspace::iconForFile(const QString& path) const

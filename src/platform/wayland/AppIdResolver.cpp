@@ -48,7 +48,7 @@ RunningApplication AppIdResolver::application(const QString& appId, const QStrin
     if (entry) {
         app.bundleID = entry->id;
         app.name = entry->name(DesktopEntry::messagesLocale());
-        app.icon = entryIcon(entry->path);
+        app.icon = entryIcon(entry->path());
     }
     const QString fallback = !appId.isEmpty() ? appId : withoutSuffix(desktopId);
     if (!entry && !fallback.isEmpty())

@@ -104,7 +104,7 @@ QList<RunningApplication> WlrWorkspace::runningApplications() const
 std::optional<QString> WlrWorkspace::applicationPath(const QString& bundleID) const
 {
     const DesktopEntryIndex::Entry* entry = m_index->find(bundleID);
-    return entry ? std::optional<QString>(entry->path) : std::nullopt;
+    return entry ? std::optional<QString>(entry->path()) : std::nullopt;
 }
 
 QIcon WlrWorkspace::iconForFile(const QString& path) const

@@ -17,7 +17,7 @@ RunningApplication X11ApplicationResolver::application(const X11WindowInfo& wind
     if (entry) {
         app.bundleID = entry->id;
         app.name = entry->name(DesktopEntry::messagesLocale());
-        app.icon = entryIcon(entry->path);
+        app.icon = entryIcon(entry->path());
     }
     if (!entry && !window.wmClass.isEmpty())
         app.bundleID = window.wmClass;

@@ -232,7 +232,7 @@ QList<RunningApplication> X11Workspace::runningApplications() const
 std::optional<QString> X11Workspace::applicationPath(const QString& bundleID) const
 {
     const DesktopEntryIndex::Entry* entry = m_index.find(bundleID);
-    return entry ? std::optional<QString>(entry->path) : std::nullopt;
+    return entry ? std::optional<QString>(entry->path()) : std::nullopt;
 }
 
 QIcon X11Workspace::iconForFile(const QString& path) const
@@ -246,7 +246,7 @@ QIcon X11Workspace::iconForFile(const QString& path) const
     for (const X11WindowInfo& info : m_clients->infos(m_clients->windows())) {
         const DesktopEntryIndex::Entry* entry =
             m_index.match(info.wmClass, info.wmInstance, info.executable);
-        if (entry && entry->path == path) {
+        if (entry && entry->path() == path) {
             const QIcon own = m_resolver->windowIcon(info.window);
             if (!own.isNull())
                 return own;
