@@ -116,6 +116,18 @@ void DesktopEntryIndexTest::match_data()
                                              << "XTERM"
                                              << ""
                                              << "";
+    QTest::newRow("id with capitals, ignoring case") << "ORG.EXAMPLE.MIXED"
+                                                     << "x"
+                                                     << ""
+                                                     << "org.Example.Mixed";
+    QTest::newRow("ids equal ignoring case: the first read") << "x"
+                                                             << "DUP"
+                                                             << ""
+                                                             << "Dup";
+    QTest::newRow("a hidden id is no match") << "Hid"
+                                             << "hid"
+                                             << ""
+                                             << "";
 }
 
 void DesktopEntryIndexTest::match()
@@ -132,6 +144,10 @@ void DesktopEntryIndexTest::match()
     write(m_system, QStringLiteral("baz.desktop"), "StartupWMClass=bazinst\n");
     write(m_system, QStringLiteral("sleeper.desktop"), "Exec=sleep %f\n");
     write(m_system, QStringLiteral("reader.desktop"), "Exec=/bin/cat\nTerminal=true\n");
+    write(m_system, QStringLiteral("org.Example.Mixed.desktop"), "Name=Mixed\n");
+    write(m_system, QStringLiteral("dup.desktop"), "Name=lower\n");
+    write(m_system, QStringLiteral("Dup.desktop"), "Name=capital\n");
+    write(m_system, QStringLiteral("hid.desktop"), "Hidden=true\n");
 
     const DesktopEntryIndex index;
     const DesktopEntryIndex::Entry* entry = index.match(wmClass, wmInstance, executable);
