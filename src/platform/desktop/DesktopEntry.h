@@ -45,7 +45,6 @@ public:
 private:
     const QString* find(const QString& key) const;
 
-    // Sorted by key. Thousands of entries are kept at once; a hash per entry
-    // would cost kilobytes where these few pairs cost a few hundred bytes.
+    // Sorted by key: a few pairs, where a hash would cost kilobytes.
     QList<std::pair<QString, QString>> m_values;
 };
