@@ -140,9 +140,8 @@ std::optional<DesktopEntry> DesktopEntry::load(const QString& path, KeyFilter ke
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    // Read on the stack and copied at its size: thousands of files are read
-    // at a time, and a heap block of the cap for each would leave holes
-    // among the entries kept.
+    // On the stack, then copied at its size: a heap block of the cap for each
+    // of thousands of files would leave holes among the entries kept.
     struct stat info = {};
     char buffer[maxFileSize];
     qsizetype filled = 0;

@@ -78,7 +78,8 @@ void DesktopEntryIndex::startScan()
 #ifdef __GLIBC__
         // A reading frees far more than it keeps (every path listed, every
         // file's text), spread among what it keeps: the allocator would hold
-        // those pages resident until the next reading.
+        // those pages resident until the next reading. (returnFreeMemory()
+        // does this too, but lives in a library that links this one.)
         malloc_trim(0);
 #endif
         {
