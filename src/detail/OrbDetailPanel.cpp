@@ -52,6 +52,15 @@ QRegion OrbDetailPanel::opaqueRegion() const
     return QRegion(contentRect().adjusted(-1, -1, 1, 1));
 }
 
+void OrbDetailPanel::releaseWindow()
+{
+    if (isVisible())
+        return;
+    m_shadow = QImage();
+    m_shadowFor = QSize();
+    FloatingPanel::releaseWindow();
+}
+
 void OrbDetailPanel::compositingChanged(bool)
 {
     update();

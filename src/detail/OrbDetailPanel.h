@@ -27,6 +27,9 @@ public:
 
     OrbDetailView* view() const { return m_view; }
 
+    // Drops the shadow as well: it is made again at the next paint.
+    void releaseWindow() override;
+
 protected:
     QRegion hitRegion() const override;
     QRegion opaqueRegion() const override;

@@ -27,6 +27,12 @@ bool FloatingPanel::isCompositing() const
 
 void FloatingPanel::compositingChanged(bool) {}
 
+void FloatingPanel::releaseWindow()
+{
+    if (!isVisible() && testAttribute(Qt::WA_WState_Created))
+        destroy();
+}
+
 void FloatingPanel::startShaping()
 {
     connect(&m_workspace, &Workspace::compositingChanged, this,

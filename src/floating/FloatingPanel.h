@@ -32,6 +32,11 @@ public:
 
     bool isCompositing() const;
 
+    // While hidden, gives back the native window and the pixels kept for it
+    // (its backing store, several hundred kB for a panel); the next show makes
+    // them anew. Nothing else of the panel changes.
+    virtual void releaseWindow();
+
 signals:
     void clicked();
     // Each movement of a drag.

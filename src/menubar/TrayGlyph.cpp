@@ -1,6 +1,7 @@
 #include "menubar/TrayGlyph.h"
 
 #include "support/Symbols.h"
+#include "support/Unpainted.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -32,7 +33,7 @@ QIcon drawGlyph(const QColor& ink)
         painter.setBrush(ink);
         painter.drawPath(glyph);
         painter.end();
-        icon.addPixmap(pixmap);
+        icon.addPixmap(Unpainted::copy(pixmap));
     }
     return icon;
 }

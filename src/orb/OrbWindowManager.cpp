@@ -88,10 +88,17 @@ void OrbWindowManager::hideDetail()
 {
     if (m_detailPanel && m_detailPanel->isVisible()) {
         m_detailPanel->hide();
-        // What the open panel allocated (its rows, icons, images) has been
-        // dropped by the time the loop comes round.
+        // Once the hide has been handled, the hidden panel gives back its
+        // window's pixels; what the open panel allocated (its rows, icons,
+        // images) has been dropped by then as well.
         QMetaObject::invokeMethod(
-            this, [] { returnFreeMemory(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                if (m_detailPanel && !m_isDetailVisible)
+                    m_detailPanel->releaseWindow();
+                returnFreeMemory();
+            },
+            Qt::QueuedConnection);
     }
     setDetailVisible(false);
 }

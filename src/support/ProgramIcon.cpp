@@ -1,6 +1,7 @@
 #include "support/ProgramIcon.h"
 
 #include "support/Colors.h"
+#include "support/Unpainted.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -71,7 +72,7 @@ QIcon ProgramIcon::icon()
     static const QIcon icon = [] {
         QIcon made;
         for (int size : {16, 32, 64})
-            made.addPixmap(draw(size));
+            made.addPixmap(Unpainted::copy(draw(size)));
         return made;
     }();
     return icon;

@@ -1,5 +1,7 @@
 #include "support/Symbols.h"
 
+#include "support/Unpainted.h"
+
 #include <QPainter>
 #include <QPainterPathStroker>
 
@@ -167,9 +169,11 @@ QPixmap Symbols::pixmap(Symbol symbol, int size, const QColor& color, qreal devi
     QPixmap pixmap(QSize(size, size) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paint(painter, symbol, QRectF(0, 0, size, size), color);
-    return pixmap;
+    {
+        QPainter painter(&pixmap);
+        paint(painter, symbol, QRectF(0, 0, size, size), color);
+    }
+    return Unpainted::copy(pixmap);
 }
 
 QIcon Symbols::icon(Symbol symbol, const QColor& color)

@@ -17,6 +17,7 @@ private slots:
     void setupPlacesTheOrb();
     void floatingWindows();
     void toggleShowsHidesAndReuses();
+    void hiddenPanelGivesBackItsWindow();
     void nothingBeforeSetupOrAfterTeardown();
     void detailBesideOrbOnItsOwnScreen();
     void detailViewClosesPanel();
@@ -90,6 +91,40 @@ void TestOrbWindowManager::toggleShowsHidesAndReuses()
     QCOMPARE(manager.detailPanel(), panel);
     QVERIFY(panel->isVisible());
     QCOMPARE(changed.count(), 3);
+}
+
+// A hidden panel keeps its view but not its native window and backing store;
+// the window made at the next show gets its input region anew. A show that
+// comes before the release runs keeps the window it has.
+void TestOrbWindowManager::hiddenPanelGivesBackItsWindow()
+{
+    OrbFixture f;
+    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    manager.setup();
+    manager.showDetail();
+    OrbDetailPanel* panel = manager.detailPanel();
+    OrbDetailView* view = panel->view();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+
+    manager.hideDetail();
+    QTRY_VERIFY(!panel->windowHandle());
+    QVERIFY(!panel->testAttribute(Qt::WA_WState_Created));
+
+    f.workspace.inputRegions.clear();
+    manager.showDetail();
+    QCOMPARE(manager.detailPanel(), panel);
+    QCOMPARE(panel->view(), view);
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QVERIFY(f.workspace.inputRegions.contains(panel->windowHandle()));
+    QVERIFY(!f.workspace.inputRegions.value(panel->windowHandle()).isEmpty());
+
+    QWindow* kept = panel->windowHandle();
+    manager.hideDetail();
+    manager.showDetail();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(panel->isVisible());
+    QCOMPARE(panel->windowHandle(), kept);
 }
 
 void TestOrbWindowManager::nothingBeforeSetupOrAfterTeardown()

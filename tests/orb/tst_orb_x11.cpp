@@ -242,6 +242,21 @@ void TestOrbX11::onEveryDesktop()
     QCOMPARE(cardinals(orb, "_NET_WM_DESKTOP").value(0), 0xFFFFFFFFu);
     xdotool({"set_desktop", "0"});
     QTRY_COMPARE(cardinals(root(), "_NET_CURRENT_DESKTOP").value(0), 0u);
+
+    // Hidden for longer, the panel gives back its native window; the one
+    // made at the next show is another X window, and on every desktop too.
+    m_manager->hideDetail();
+    QTRY_VERIFY(!m_manager->detailPanel()->windowHandle());
+    m_manager->showDetail();
+    QVERIFY(QTest::qWaitForWindowExposed(m_manager->detailPanel()));
+    const auto remade = xcb_window_t(m_manager->detailPanel()->winId());
+    QVERIFY(remade != detail);
+    QCOMPARE(xdotool({"set_desktop", "1"}), 0);
+    QTRY_COMPARE(cardinals(root(), "_NET_CURRENT_DESKTOP").value(0), 1u);
+    QTRY_VERIFY(viewable(remade));
+    xdotool({"set_desktop", "0"});
+    QTRY_COMPARE(cardinals(root(), "_NET_CURRENT_DESKTOP").value(0), 0u);
+    m_manager->hideDetail();
 }
 
 // The orb's window is larger than the ball, for the glow; with a compositor
