@@ -90,9 +90,15 @@ void DesktopEntryCatalog::scanDirectory(const QString& root, QSet<QString>& seen
                                         const QHash<QString, QString>& onPath)
 {
     QStringList files;
-    QDirIterator it(root, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
+    // By suffix rather than by a name filter: a filter is a regular
+    // expression, the only one the program would compile, and it would bring
+    // the expression library and its compiled code into memory for good.
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QString path = it.next();
+        if (path.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive))
+            files << std::move(path);
+    }
     std::sort(files.begin(), files.end());
 
     const QDir rootDir(root);
