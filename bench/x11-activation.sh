@@ -72,6 +72,9 @@ QT_QPA_PLATFORM=xcb XDG_DATA_HOME=$program_data/bare XDG_CONFIG_HOME=$program_da
     "$build/bench/tray-baseline/chronvel" >/dev/null 2>&1 &
 bare=$!
 pids+=($bare)
+"$build/bench/wake-every-second" &
+sleeper=$!
+pids+=($sleeper)
 # The X server of this display (read only; the fixture owns it).
 xserver=$(pgrep -f "^Xvfb $DISPLAY( |\$)" | head -1 || true)
 # Work the programs do just after start (the applications index, the first
@@ -89,9 +92,9 @@ threads() {
          END { for (t in ns) print t, ns[t], w[t] + 0 }' \
         /proc/"$1"/task/*/schedstat /proc/"$1"/task/*/status 2>/dev/null
 }
-names=(baseline probe toolkit program bare xserver)
+names=(baseline probe toolkit program bare sleeper xserver)
 declare -A pid_of=([baseline]=$baseline [probe]=$probe [toolkit]=$toolkit [program]=$program
-    [bare]=$bare [xserver]=$xserver)
+    [bare]=$bare [sleeper]=$sleeper [xserver]=$xserver)
 sample() { # label
     for name in "${names[@]}"; do
         if [ -n "${pid_of[$name]}" ]; then threads "${pid_of[$name]}"; fi >"$work/$1.$name"
@@ -174,7 +177,7 @@ b1c=$baseline_sc b1w=$baseline_sw b2c=$baseline_ic b2w=$baseline_iw
 p1c=$probe_sc p1w=$probe_sw p2c=$probe_ic p2w=$probe_iw
 t1c=$toolkit_sc t1w=$toolkit_sw t2c=$toolkit_ic t2w=$toolkit_iw
 w1c=$program_sc w1w=$program_sw w2c=$program_ic
-q1c=$bare_sc q2c=$bare_ic
+q1c=$bare_sc q2c=$bare_ic s1c=$sleeper_sc
 x1c=$xserver_sc x2c=$xserver_ic
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
@@ -210,6 +213,8 @@ printf "  %-26s %10.1f %10.1f %8s\n" "bare Qt tray, switching" "$((q1c / 1000))e
     "$((b1c / 1000))e-3" "$(ratio "$q1c" "$b1c")"
 printf "  %-26s %10.1f %10.1f %8s\n" "bare Qt tray, idle" "$((q2c / 1000))e-3" \
     "$((b2c / 1000))e-3" "$(ratio "$q2c" "$b2c")"
+printf "  %-26s %10.1f %10.1f %8s\n" "waking once a second only" "$((s1c / 1000))e-3" \
+    "$((b1c / 1000))e-3" "$(ratio "$s1c" "$b1c")"
 net=$((w1c - w2c * switches / idle_seconds))
 echo "  switching net of the program's own idle over the same time: $((net / 1000))e-3 ms," \
     "ratio $(ratio "$net" "$b1c")"
