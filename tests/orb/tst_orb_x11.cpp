@@ -251,6 +251,10 @@ void TestOrbX11::onEveryDesktop()
     QVERIFY(QTest::qWaitForWindowExposed(m_manager->detailPanel()));
     const auto remade = xcb_window_t(m_manager->detailPanel()->winId());
     QVERIFY(remade != detail);
+    // Made anew, it still refuses the focus (the control window above may
+    // have taken it).
+    QTest::qWait(300);
+    QVERIFY(QGuiApplication::focusWindow() != m_manager->detailPanel()->windowHandle());
     QCOMPARE(xdotool({"set_desktop", "1"}), 0);
     QTRY_COMPARE(cardinals(root(), "_NET_CURRENT_DESKTOP").value(0), 1u);
     QTRY_VERIFY(viewable(remade));
