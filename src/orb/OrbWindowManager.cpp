@@ -4,7 +4,7 @@
 #include "detail/OrbDetailView.h"
 #include "floating/OrbPlacement.h"
 #include "orb/OrbPanel.h"
-#include "platform/FreeMemory.h"
+#include "platform/memory/FreeMemory.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

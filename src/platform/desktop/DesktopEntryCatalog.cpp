@@ -10,21 +10,20 @@
 
 namespace {
 
+bool nameKey(QByteArrayView key)
+{
+    return key == QByteArrayView("Name") || key.startsWith("Name[");
+}
+
 // The keys a reading uses; the rest of an entry (comments, keywords, actions,
 // their translations) is never decoded.
 bool usedKey(QByteArrayView key)
 {
-    for (const char* used :
-         {"Type", "Hidden", "NoDisplay", "Terminal", "Exec", "StartupWMClass", "Name"}) {
+    for (const char* used : {"Type", "Hidden", "NoDisplay", "Terminal", "Exec", "StartupWMClass"}) {
         if (key == QByteArrayView(used))
             return true;
     }
-    return key.startsWith("Name[");
-}
-
-bool nameKey(QByteArrayView key)
-{
-    return key == QByteArrayView("Name") || key.startsWith("Name[");
+    return nameKey(key);
 }
 
 // The positions whose key equals key, in a list sorted by key and position.

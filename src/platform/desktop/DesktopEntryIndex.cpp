@@ -1,12 +1,10 @@
 #include "platform/desktop/DesktopEntryIndex.h"
 
+#include "platform/memory/FreeMemory.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <chrono>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -75,13 +73,10 @@ void DesktopEntryIndex::startScan()
                             previous = m_catalog] {
         std::shared_ptr<const DesktopEntryCatalog> catalog =
             DesktopEntryCatalog::read(dirs, locale, previous.get());
-#ifdef __GLIBC__
         // A reading frees far more than it keeps (every path listed, every
         // file's text), spread among what it keeps: the allocator would hold
-        // those pages resident until the next reading. (returnFreeMemory()
-        // does this too, but lives in a library that links this one.)
-        malloc_trim(0);
-#endif
+        // those pages resident until the next reading.
+        returnFreeMemory();
         {
             const std::lock_guard lock(m_mutex);
             m_result = std::move(catalog);
