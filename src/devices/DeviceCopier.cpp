@@ -1,0 +1,231 @@
+#include "devices/DeviceCopier.h"
+
+#include "devices/CopyWriter.h"
+#include "devices/DeviceManifest.h"
+#include "store/StoredTime.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcDevices, "chronvel.devices", QtInfoMsg)
+
+namespace {
+
+// A day: removals from old months (and anything else a quick round cannot
+// see) reach the copies at least this often.
+constexpr auto fullRoundEvery = std::chrono::hours(24);
+
+std::string utcMonth(std::chrono::system_clock::time_point at)
+{
+    return StoredTime::format(at).left(7).toStdString();
+}
+
+} // namespace
+
+DeviceCopier::DeviceCopier(DeviceSettings settings, QString deviceId, QString livePath,
+                           std::chrono::milliseconds interval, QObject* parent)
+    : QObject(parent), m_settings(std::move(settings)), m_deviceId(std::move(deviceId)),
+      m_livePath(std::move(livePath))
+{
+    m_timer.setInterval(interval);
+    connect(&m_timer, &QTimer::timeout, this, [this] { request(false); });
+}
+
+DeviceCopier::~DeviceCopier()
+{
+    finish(std::chrono::milliseconds(0));
+}
+
+QString DeviceCopier::deviceFolder() const
+{
+    return QDir(m_settings.folder()).filePath(m_deviceId);
+}
+
+QString DeviceCopier::problem() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_problem;
+}
+
+void DeviceCopier::start()
+{
+    if (!isEnabled() || m_thread.joinable())
+        return;
+    m_writer = std::make_unique<CopyWriter>(m_livePath.toStdString(), deviceFolder().toStdString());
+    m_due = true;
+    m_full = true;
+    m_thread = std::thread([this] { run(); });
+    m_timer.start();
+}
+
+void DeviceCopier::requestFullRound()
+{
+    request(true);
+}
+
+void DeviceCopier::request(bool full)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_due = true;
+        m_full = m_full || full;
+    }
+    m_wake.notify_all();
+}
+
+void DeviceCopier::finish(std::chrono::milliseconds timeout)
+{
+    m_timer.stop();
+    if (!m_thread.joinable())
+        return;
+    {
+        std::unique_lock lock(m_mutex);
+        m_due = timeout.count() > 0;
+        m_stopping = true;
+        m_wake.notify_all();
+        // The last round: what changed since the previous one reaches the
+        // folder unless the disk holds it up past the bound.
+        if (!m_wake.wait_for(lock, timeout, [this] { return m_idle && !m_due; }))
+            qCWarning(lcDevices, "the last copy for other devices did not finish in time");
+    }
+    m_writer->interrupt();
+    m_thread.join();
+}
+
+void DeviceCopier::run()
+{
+    auto lastFull = std::chrono::steady_clock::now();
+    for (;;) {
+        bool full = false;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_due || m_stopping; });
+            if (!m_due)
+                return;
+            m_due = false;
+            m_idle = false;
+            full = m_full || std::chrono::steady_clock::now() - lastFull > fullRoundEvery;
+            m_full = false;
+        }
+        const bool wrote = round(*m_writer, full);
+        if (full)
+            lastFull = std::chrono::steady_clock::now();
+        bool stopping = false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_idle = true;
+            stopping = m_stopping;
+        }
+        m_wake.notify_all();
+        if (wrote)
+            QMetaObject::invokeMethod(this, &DeviceCopier::copied, Qt::QueuedConnection);
+        if (stopping)
+            return;
+    }
+}
+
+bool DeviceCopier::round(CopyWriter& writer, bool full)
+{
+    const QString folder = deviceFolder();
+    const QFileInfo root(m_settings.folder());
+    // The sync folder itself is the user's to make: a mistyped path must not
+    // quietly become a folder that nothing syncs.
+    if (!root.isDir()) {
+        setProblem(QStringLiteral("the devices folder %1 does not exist").arg(root.filePath()));
+        return false;
+    }
+    if (!QDir().mkpath(folder) || ::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+        setProblem(QStringLiteral("the devices folder %1 cannot be written").arg(folder));
+        return false;
+    }
+    bool wrote = false;
+    try {
+        if (!m_primed) {
+            writer.removeLeftovers();
+            if (const auto manifest = DeviceManifest::read(folder);
+                manifest && manifest->id == m_deviceId)
+                m_prints = manifest->months;
+            m_primed = true;
+        }
+        const bool changed = writer.liveChanged();
+        if (!changed && !full) {
+            setProblem({});
+            return false;
+        }
+        MonthFiles::Prints now;
+        if (full) {
+            now = writer.allPrints();
+        } else {
+            // The tracker writes sessions that started this month or, just
+            // after the turn of a month, the last.
+            const auto today = std::chrono::system_clock::now();
+            for (const std::string& month :
+                 {utcMonth(today - std::chrono::hours(24 * 2)), utcMonth(today)}) {
+                const MonthFiles::Print print = writer.printOf(month);
+                if (print.rows > 0 || m_prints.count(month))
+                    now[month] = print;
+            }
+        }
+        for (const auto& [month, print] : now) {
+            const QString file =
+                QDir(folder).filePath(QString::fromStdString(MonthFiles::fileName(month)));
+            const auto known = m_prints.find(month);
+            if (print.rows == 0) {
+                writer.removeMonth(month);
+                wrote = wrote || known != m_prints.end();
+                m_prints.erase(month);
+                continue;
+            }
+            if (known != m_prints.end() && known->second == print && QFileInfo::exists(file))
+                continue;
+            writer.writeMonth(month);
+            m_prints[month] = print;
+            wrote = true;
+        }
+        if (full) {
+            for (auto it = m_prints.begin(); it != m_prints.end();) {
+                if (now.count(it->first)) {
+                    ++it;
+                    continue;
+                }
+                writer.removeMonth(it->first);
+                it = m_prints.erase(it);
+                wrote = true;
+            }
+        }
+        if (wrote || !QFileInfo::exists(QDir(folder).filePath(QStringLiteral("device.json")))) {
+            DeviceManifest manifest;
+            manifest.id = m_deviceId;
+            manifest.name = m_settings.name();
+            manifest.written = StoredTime::format(std::chrono::system_clock::now());
+            manifest.chronvelVersion = QCoreApplication::applicationVersion();
+            manifest.months = m_prints;
+            for (const auto& [month, print] : m_prints)
+                manifest.rows += print.rows;
+            if (!manifest.write(folder))
+                throw CopyWriter::CopyError("cannot write device.json");
+            wrote = true;
+        }
+        setProblem({});
+    } catch (const CopyWriter::CopyError& error) {
+        setProblem(QStringLiteral("copies for other devices are not written: %1")
+                       .arg(QString::fromUtf8(error.what())));
+    }
+    return wrote;
+}
+
+void DeviceCopier::setProblem(const QString& problem)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (problem == m_problem)
+            return;
+        m_problem = problem;
+    }
+    if (!problem.isEmpty())
+        qCWarning(lcDevices, "%s", qPrintable(problem));
+    QMetaObject::invokeMethod(this, &DeviceCopier::problemChanged, Qt::QueuedConnection);
+}
