@@ -4,23 +4,23 @@
 # by a KWin script), a screenshot with the orb while the terminal is in
 # front, the rows the program stored, read back after SIGTERM, and whether
 # its KWin script is loaded before and after.
-#   scripts/wayland-fixture.sh -- bench/orb-kwin-shot.sh <chronvel> <out.png>
+#   scripts/wayland-fixture.sh -- tools/orb-kwin-shot.sh <chronvel> <out.png>
 # KWin 5.27 composites with QPainter here and then offers no screenshot of
 # its own, so it runs nested in the fixture's headless sway (its Wayland
 # backend: one window on sway's output) on a private session bus, and grim
 # takes sway's screen. Everything started here is stopped by its PID.
 set -uo pipefail
-source "$(dirname "$0")/xwayland-lib.sh"
+source "$(dirname "$0")/../scripts/shell-lib.sh"
 bin=$(realpath "$1")
 out=$(realpath -m "$2")
 [ -n "${SWAYSOCK:-}" ] || { echo "run inside scripts/wayland-fixture.sh" >&2; exit 2; }
 sway_display=$WAYLAND_DISPLAY
-bench_setup orb-kwin-shot
+work=$(mktemp -d)
 
 dbus-daemon --session --nofork --print-address=3 3>"$work/bus.address" </dev/null >"$work/bus.log" 2>&1 &
-pids+=($!)
+track_pid $!
 for _ in $(seq 50); do [ -s "$work/bus.address" ] && break; sleep 0.1; done
-[ -s "$work/bus.address" ] || fail "no session bus"
+[ -s "$work/bus.address" ] || die "no session bus"
 export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus.address")
 
 # As in the fixture: a plain copy runs where the packaged binary's file
@@ -34,13 +34,13 @@ chmod +x "$work/x11.sh"
 env HOME="$work/kwin-home" XDG_CONFIG_HOME="$work/kwin-home/.config" KWIN_COMPOSE=Q QT_QPA_PLATFORM= \
     "$work/kwin-bin/kwin_wayland" --socket kwin-shot --no-lockscreen --width 1280 --height 800 \
     --xwayland "$work/x11.sh" </dev/null >"$work/kwin.log" 2>&1 &
-pids+=($!)
+track_pid $!
 for _ in $(seq 150); do [ -s "$work/x11" ] && break; sleep 0.1; done
-[ -s "$work/x11" ] || fail "KWin started no XWayland"
+[ -s "$work/x11" ] || die "KWin started no XWayland"
 kwin_socket=$XDG_RUNTIME_DIR/kwin-shot
 x_display=$(head -n 1 "$work/x11")
 
-on_kwin() { WAYLAND_DISPLAY=$kwin_socket "$@" </dev/null >/dev/null 2>&1 & pids+=($!); }
+on_kwin() { WAYLAND_DISPLAY=$kwin_socket "$@" </dev/null >/dev/null 2>&1 & track_pid $!; }
 on_kwin weston-flower
 sleep 1
 on_kwin weston-terminal --shell=/bin/sh
@@ -61,7 +61,7 @@ EOF
 
 terminal=org.freedesktop.weston.wayland-terminal
 flower=org.freedesktop.weston.flower
-activate "$terminal" || fail "KWin runs no scripts"
+activate "$terminal" || die "KWin runs no scripts"
 sleep 1
 export HOME=$work XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config LC_ALL=C.UTF-8 \
     XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE WAYLAND_DISPLAY=$kwin_socket DISPLAY=$x_display
@@ -72,7 +72,7 @@ activate "$flower"
 sleep 3
 activate "$terminal"
 sleep 3
-WAYLAND_DISPLAY=$sway_display grim "$out" || fail "grim took no screenshot"
+WAYLAND_DISPLAY=$sway_display grim "$out" || die "grim took no screenshot"
 echo "saved $out"
 loaded() {
     gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.isScriptLoaded \

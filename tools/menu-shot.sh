@@ -2,16 +2,16 @@
 # A picture of the tray menu as a user sees it: trayer as the tray host, the
 # program started with an empty history, six seconds in xterm, then a plain
 # click on the tray icon. The top right corner of the screen is saved.
-#   scripts/x11-fixture.sh -- bench/menu-shot.sh <path to chronvel> <out.png>
+#   scripts/x11-fixture.sh -- tools/menu-shot.sh <path to chronvel> <out.png>
 set -uo pipefail
 bin=$(realpath "$1")
 out=$2
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../tests/e2e/x11-lib.sh"
+source "$here/../scripts/shell-lib.sh"
 
 trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
     --transparent false --tint 0xdddddd >/dev/null 2>&1 &
-x11_track_pid $!
+track_pid $!
 sleep 1
 x11_start_client xterm -title menu-shot
 term=$X11_WINDOW
@@ -19,7 +19,7 @@ term=$X11_WINDOW
 data=$(mktemp -d)
 XDG_DATA_HOME=$data XDG_CONFIG_HOME=$data LC_ALL=C.UTF-8 "$bin" >"$data/out.log" 2>&1 &
 pid=$!
-x11_track_pid $pid
+track_pid $pid
 sleep 2
 xdotool windowactivate --sync "$term"
 sleep 6

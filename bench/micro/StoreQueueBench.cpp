@@ -1,5 +1,5 @@
 // The write-behind queue under a slow disk and under a reader holding locks.
-//   store_queue_bench [directory]   (default: the temp dir; use a real disk)
+//   store-queue-bench [directory]   (default: the temp dir; use a real disk)
 // 1. GUI-thread time per saveSession while another thread keeps fsync slow,
 //    beside the time one synchronous insert + COMMIT takes on the same disk
 //    meanwhile (what the GUI thread used to pay): p50 and p99 of each.

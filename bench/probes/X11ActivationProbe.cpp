@@ -4,23 +4,12 @@
 //   P <server ms> <monotonic µs> <bundle id>
 // With --toolkit-only it makes no workspace: what the toolkit costs alone on
 // the same display.
+#include "MonotonicClock.h"
 #include "platform/x11/X11Workspace.h"
 
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-
-namespace {
-
-long long monotonicMicros()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000000LL + now.tv_nsec / 1000;
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {

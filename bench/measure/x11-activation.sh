@@ -8,48 +8,43 @@
 # orb, its tray icon, its store), and the X server's CPU time is counted too,
 # since drawing the orb's clock and the panel costs the server work.
 # Run it inside the fixture, after building:
-#   scripts/x11-fixture.sh -- bench/x11-activation.sh [build-dir]
+#   scripts/x11-fixture.sh -- bench/measure/x11-activation.sh [build-dir]
 # SWITCHES (60) and IDLE_SECONDS (60) shorten a trial run; QT_QPA_PLATFORM
 # (offscreen) picks the toolkit backend of the measured process.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 build=${1:-build}
 switches=${SWITCHES:-60}
 idle_seconds=${IDLE_SECONDS:-60}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 [ -n "${DISPLAY:-}" ] || { echo "run inside scripts/x11-fixture.sh" >&2; exit 2; }
 
+source scripts/shell-lib.sh
 work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work" "${program_data:-}"
-}
-trap cleanup EXIT
 
 # Three programs, three processes: every switch changes the application.
 windows=()
 for client in "xterm benchTerm 40x10+0+0" "xcalc benchCalc +400+0" "xedit benchEdit 300x200+700+0"; do
     read -r program instance geometry <<<"$client"
     "$program" -name "$instance" -geometry "$geometry" </dev/null >/dev/null 2>&1 &
-    pids+=($!)
+    track_pid $!
     windows+=("$(timeout 20 xdotool search --sync --onlyvisible --classname "^$instance\$" | head -1)")
 done
 
-"$build/bench/chronvel_bench_xcb_baseline" >"$work/baseline.txt" &
+"$build/bench/x11-activation-baseline" >"$work/baseline.txt" &
 baseline=$!
-pids+=($baseline)
-"$build/bench/chronvel_bench_x11_probe" >"$work/probe.txt" 2>"$work/probe.err" &
+track_pid $baseline
+"$build/bench/x11-activation-probe" >"$work/probe.txt" 2>"$work/probe.err" &
 probe=$!
-pids+=($probe)
-"$build/bench/chronvel_bench_x11_probe" --toolkit-only >/dev/null 2>&1 &
+track_pid $probe
+"$build/bench/x11-activation-probe" --toolkit-only >/dev/null 2>&1 &
 toolkit=$!
-pids+=($toolkit)
+track_pid $toolkit
 # The whole program gets data and settings of its own (the user's settings,
 # such as a short idle time, would change what it does), and the measurement
 # starts once its orb is on screen, seen through X events, not after a guess.
-program_data=$(mktemp -d)
+program_data=$work/program
+mkdir -p "$program_data"
 fifo=$work/viewable
 mkfifo "$fifo"
 "$build/bench/wait-viewable" Chronvel 60 20000 >"$fifo" &
@@ -59,7 +54,7 @@ read -r _ <&3 # "ready": it listens now
 QT_QPA_PLATFORM=xcb XDG_DATA_HOME=$program_data XDG_CONFIG_HOME=$program_data/config \
     "$build/src/app/chronvel" >/dev/null 2>&1 &
 program=$!
-pids+=($program)
+track_pid $program
 if ! { read -r _ <&3 && wait "$waiter"; }; then
     echo "the program's orb was not viewable within 20 s" >&2
     exit 1
@@ -71,10 +66,10 @@ exec 3<&-
 QT_QPA_PLATFORM=xcb XDG_DATA_HOME=$program_data/bare XDG_CONFIG_HOME=$program_data/bare \
     "$build/bench/tray-baseline/chronvel" >/dev/null 2>&1 &
 bare=$!
-pids+=($bare)
+track_pid $bare
 "$build/bench/wake-every-second" &
 sleeper=$!
-pids+=($sleeper)
+track_pid $sleeper
 # The X server of this display (read only; the fixture owns it).
 xserver=$(pgrep -f "^Xvfb $DISPLAY( |\$)" | head -1 || true)
 # Work the programs do just after start (the applications index, the first
@@ -134,7 +129,7 @@ stored=$(sqlite3 -readonly "$program_data/Chronvel/data.db" \
     "SELECT COUNT(*) || ' sessions of ' || COUNT(DISTINCT bundleID) || ' applications'
      FROM app_sessions" 2>/dev/null || echo "nothing readable")
 
-"$build/bench/chronvel_bench_x11_identity" --benchmark_repetitions=5 \
+"$build/bench/x11-identity-bench" --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true >"$work/identity.txt" 2>/dev/null || true
 
 # Pair each activation with the baseline's arrival of the same event (same

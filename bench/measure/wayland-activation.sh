@@ -4,28 +4,22 @@
 # applicationActivated signal (each switch paired with the baseline's arrival
 # of the same message), and wake-ups while nothing changes. Run it inside the
 # fixture, after building:
-#   scripts/wayland-fixture.sh -- bench/wayland-activation.sh [build-dir]
+#   scripts/wayland-fixture.sh -- bench/measure/wayland-activation.sh [build-dir]
 # SWITCHES (60) and IDLE_SECONDS (30) shorten a trial run.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 build=${1:-build}
 switches=${SWITCHES:-60}
 idle_seconds=${IDLE_SECONDS:-30}
 [ -n "${SWAYSOCK:-}" ] || { echo "run inside scripts/wayland-fixture.sh" >&2; exit 2; }
 
+source scripts/shell-lib.sh
 work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
 foot sleep 600 </dev/null >/dev/null 2>&1 &
-pids+=($!)
+track_pid $!
 weston-terminal --shell=/bin/sh </dev/null >/dev/null 2>&1 &
-pids+=($!)
+track_pid $!
 apps=(foot org.freedesktop.weston.wayland-terminal)
 for app in "${apps[@]}"; do
     for _ in $(seq 100); do
@@ -35,12 +29,12 @@ for app in "${apps[@]}"; do
 done
 swaymsg "[app_id=\"^${apps[0]}\$\"] focus" >/dev/null
 
-"$build/bench/chronvel_bench_wlr_baseline" >"$work/baseline.txt" &
+"$build/bench/wlr-activation-baseline" >"$work/baseline.txt" &
 baseline=$!
-pids+=($baseline)
-QT_QPA_PLATFORM=offscreen "$build/bench/chronvel_bench_wlr_probe" >"$work/probe.txt" 2>/dev/null &
+track_pid $baseline
+QT_QPA_PLATFORM=offscreen "$build/bench/wlr-activation-probe" >"$work/probe.txt" 2>/dev/null &
 probe=$!
-pids+=($probe)
+track_pid $probe
 sleep 1.5
 
 wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ {s += $2} END {print s}'; }

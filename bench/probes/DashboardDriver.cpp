@@ -1,7 +1,7 @@
-// Measures for chronvel-dashboard on a long history (bench/dashboard-measure.sh):
-//   DashboardBench history <file> <rows>       make the file with HistoryGenerator
-//   DashboardBench topup <file>                 first build, then top-up by id after one insert
-//   DashboardBench load <port> <clients> <n>   n requests from that many clients, latencies
+// Measures for chronvel-dashboard on a long history (bench/measure/dashboard.sh):
+//   dashboard-driver history <file> <rows>     make the file with HistoryGenerator
+//   dashboard-driver topup <file>               first build, then top-up by id after one insert
+//   dashboard-driver load <port> <clients> <n> n requests from that many clients, latencies
 #include "HistoryGenerator.h"
 #include "dashboard/DayTotals.h"
 #include "dashboard/SessionSource.h"
@@ -106,7 +106,7 @@ int main(int argc, char** argv)
         return topUp(argv[2]);
     if (mode == "load" && argc == 5)
         return load(std::stoi(argv[2]), std::stoi(argv[3]), std::stoi(argv[4]));
-    std::fputs("usage: DashboardBench history <file> <rows> | topup <file> | "
+    std::fputs("usage: dashboard-driver history <file> <rows> | topup <file> | "
                "load <port> <clients> <requests>\n",
                stderr);
     return 2;

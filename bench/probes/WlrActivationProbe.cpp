@@ -1,5 +1,5 @@
 // The Wayland workspace as the program runs it: prints the monotonic time
-// (ns) and id of every applicationActivated, for bench/wayland-activation.sh.
+// (ns) and id of every applicationActivated, for bench/measure/wayland-activation.sh.
 #include "platform/wayland/WlrWorkspace.h"
 
 #include <QCoreApplication>

@@ -3,14 +3,14 @@
 # between two native Wayland terminals (foot, weston-terminal) switched with
 # swaymsg, a screenshot of the screen with the orb while foot is in front,
 # and the rows the program stored, read back with sqlite3 after SIGTERM.
-#   scripts/wayland-fixture.sh --xwayland -- bench/orb-sway-shot.sh <chronvel> <out.png>
+#   scripts/wayland-fixture.sh --xwayland -- tools/orb-sway-shot.sh <chronvel> <out.png>
 set -uo pipefail
-source "$(dirname "$0")/xwayland-lib.sh"
+source "$(dirname "$0")/../scripts/shell-lib.sh"
 bin=$(realpath "$1")
 out=$(realpath -m "$2")
 [ -n "${SWAYSOCK:-}" ] && [ -n "${DISPLAY:-}" ] ||
     { echo "run inside scripts/wayland-fixture.sh --xwayland" >&2; exit 2; }
-bench_setup orb-sway-shot
+work=$(mktemp -d)
 
 focus() { swaymsg "[app_id=\"^$1\$\"] focus" >/dev/null; }
 focused() {
@@ -25,9 +25,9 @@ walk(json.load(sys.stdin))'
 }
 
 foot sleep 600 </dev/null >/dev/null 2>&1 &
-pids+=($!)
+track_pid $!
 weston-terminal --shell=/bin/sh </dev/null >/dev/null 2>&1 &
-pids+=($!)
+track_pid $!
 for app in foot org.freedesktop.weston.wayland-terminal; do
     for _ in $(seq 100); do
         swaymsg -t get_tree | grep -q "\"app_id\": \"$app\"" && break
@@ -35,7 +35,7 @@ for app in foot org.freedesktop.weston.wayland-terminal; do
     done
 done
 focus foot
-[ "$(focused)" = foot ] || fail "foot never had the focus"
+[ "$(focused)" = foot ] || die "foot never had the focus"
 
 export HOME=$work XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config LC_ALL=C.UTF-8
 start_chronvel_orb "$bin" "$work/out.log" "XWayland"
@@ -44,7 +44,7 @@ focus org.freedesktop.weston.wayland-terminal
 sleep 3
 focus foot
 sleep 3
-grim "$out" || fail "grim took no screenshot"
+grim "$out" || die "grim took no screenshot"
 echo "saved $out (foot in front, $(focused) focused)"
 kill -TERM "$chronvel"
 wait "$chronvel"

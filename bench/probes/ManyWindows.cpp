@@ -1,5 +1,5 @@
 // Opens many small X windows at once for the memory measurement in
-// bench/lifecycle-measure.sh: <count> 64 x 64 top-level windows, each of its
+// bench/measure/lifecycle.sh: <count> 64 x 64 top-level windows, each of its
 // own WM_CLASS ("many-<i>", "Many<i>") carrying a 16, 32 and 48 px
 // _NET_WM_ICON as an ordinary application's window does, made by
 // count / per-client processes with a connection each (Xvfb takes at most

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Start-up time and memory of the whole program on a real X server.
-#   scripts/x11-fixture.sh -- bench/lifecycle-measure.sh <build dir> [switches]
+#   scripts/x11-fixture.sh -- bench/measure/lifecycle.sh <build dir> [switches]
 # ENTRIES=N installs N made-up desktop entries for our program to index.
 # WINDOWS=N opens N small X windows before the memory part
 #   (build/bench/many-windows: each its own class and 48 px icon, 4 to a
@@ -13,7 +13,7 @@
 #    program with a tray icon and a 70 x 70 window: the time from exec to the
 #    orb's window being viewable, on a data file that exists already, as at
 #    every start but the first. The finish line is seen through X events by
-#    bench/wait-viewable (a MapNotify, then the window and its frame mapped),
+#    bench/probes/wait-viewable (a MapNotify, then the window and its frame mapped),
 #    which listens before the program is started; nothing is polled. (How soon
 #    trayer embeds an icon varies by seconds from one start to the next here,
 #    for the bare program too, so the embedded icon makes a poor finish line.)
@@ -27,10 +27,10 @@ bin=$build/src/app/chronvel
 baseline=$build/bench/tray-baseline/chronvel
 switches=${2:-600}
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../tests/e2e/x11-lib.sh"
+source "$here/../../scripts/shell-lib.sh"
 
 trayer --edge top --align right --widthtype request --height 24 --SetDockType true >/dev/null 2>&1 &
-x11_track_pid $!
+track_pid $!
 sleep 1
 
 median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
@@ -106,7 +106,7 @@ if ((windows > 0)); then
     fifo=$(mktemp -u)
     mkfifo "$fifo"
     "$many" "$windows" 4 >"$fifo" &
-    x11_track_pid $!
+    track_pid $!
     read -r _ opened <"$fifo"
     rm -f "$fifo"
     # The window manager takes a while to manage that many; until it has
@@ -156,7 +156,7 @@ memory_run() {
     read -r _ <&4
     XDG_DATA_HOME=$data "$program" >/dev/null 2>&1 &
     pid=$!
-    x11_track_pid $pid
+    track_pid $pid
     # The orb on screen, then two seconds to settle.
     read -r _ <&4 || echo "no orb on screen within 60 s for $label" >&2
     wait "$waiter_pid"

@@ -11,10 +11,10 @@
 # the report.
 # --memory M then runs a tracking host for M minutes and samples its resident
 # memory once a minute.
-#   bench/orb-cpu.sh [--compositor] [--rounds N] [--seconds S] [--memory M]
+#   bench/measure/orb-cpu.sh [--compositor] [--rounds N] [--seconds S] [--memory M]
 #                    [--display :N] [--build DIR]
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 compositor=0 rounds=3 seconds=60 memory=0 display="" build=build
 while (($#)); do
@@ -37,16 +37,14 @@ if [ -z "$display" ]; then
     done
 fi
 
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
-trap cleanup EXIT
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & xserver=$!; pids+=($xserver)
+source scripts/shell-lib.sh
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & xserver=$!; track_pid $xserver
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 & pids+=($!)
+openbox >/dev/null 2>&1 & track_pid $!
 sleep 1
 compositor_pid=""
-if ((compositor)); then xcompmgr >/dev/null 2>&1 & compositor_pid=$!; pids+=($!); sleep 1; fi
+if ((compositor)); then xcompmgr >/dev/null 2>&1 & compositor_pid=$!; track_pid $!; sleep 1; fi
 
 ticks() { [ -n "$1" ] && awk '{print $14 + $15}' "/proc/$1/stat" || echo 0; }
 hz=$(getconf CLK_TCK)
@@ -61,7 +59,7 @@ for r in $(seq "$rounds"); do
     for config in "${configs[@]}"; do
         case $config in tracking) args=() ;; static) args=(--static) ;; paused) args=(--paused) ;; esac
         "$host" "${args[@]}" >/dev/null 2>&1 & h=$!
-        pids+=($h)
+        track_pid $h
         sleep 3 # start-up is not what is measured
         h0=$(ticks $h) x0=$(ticks $xserver) c0=$(ticks "$compositor_pid") t0=$(date +%s.%N)
         sleep "$seconds"
@@ -91,7 +89,7 @@ fi
 
 if ((memory > 0)); then
     "$host" >/dev/null 2>&1 & a=$!
-    pids+=($a)
+    track_pid $a
     sleep 5
     for m in $(seq 0 "$memory"); do
         echo "minute $m: VmRSS $(awk '/VmRSS/ {print $2, $3}' /proc/$a/status)"

@@ -4,7 +4,7 @@
 # buses on which fake logind and ScreenSaver services run (so the bus watches
 # are really subscribed):
 #   scripts/x11-fixture.sh -- scripts/dbus-fixture.sh -- \
-#       bench/presence-wakeups.sh <baseline chronvel> <chronvel> [seconds]
+#       bench/measure/presence-wakeups.sh <baseline chronvel> <chronvel> [seconds]
 # Variants: "main" (the baseline), "this" (default settings: idle after
 # 300 s) and "idle0" (this build with [tracking] idleSeconds=0, no idle
 # polling). Scenes: "working" (the pointer moves every 0.5 s, a window switch
@@ -23,11 +23,10 @@ base=$(realpath "$1")
 this=$(realpath "$2")
 window=${3:-60}
 rounds=${ROUNDS:-3}
-here=$(cd "$(dirname "$0")/.." && pwd)
-source "$here/tests/e2e/x11-lib.sh"
+here=$(cd "$(dirname "$0")/../.." && pwd)
+source "$here/scripts/shell-lib.sh"
 hz=$(getconf CLK_TCK)
 work=$(mktemp -d)
-trap 'x11_cleanup; rm -rf "$work"' EXIT
 
 gui_switches() { awk '/^voluntary_ctxt_switches/ { print $2 }' /proc/"$1"/status; }
 # "tid name switches cpu-ns" for every thread of the process (the name with
@@ -61,9 +60,9 @@ buses=no
 if [ -n "${DBUS_SYSTEM_BUS_ADDRESS:-}" ] && [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
     fake="$here/tests/e2e/fake-desktop-services.py"
     /usr/bin/python3 "$fake" login1 "$work/services.log" "$work/none.db" &
-    x11_track_pid $!
+    track_pid $!
     /usr/bin/python3 "$fake" screensaver "$work/services.log" &
-    x11_track_pid $!
+    track_pid $!
     for _ in $(seq 100); do
         [ "$(grep -c ready "$work/services.log" 2>/dev/null)" = 2 ] && break
         sleep 0.05
@@ -94,7 +93,7 @@ measure() { # variant scene; prints "gui/min all/min cpu-s/min load buses"
     xdotool mousemove 640 400
     XDG_DATA_HOME=$dir XDG_CONFIG_HOME=$dir LC_ALL=C.UTF-8 "$bin" >/dev/null 2>&1 &
     pid=$!
-    x11_track_pid "$pid"
+    track_pid "$pid"
     sleep 4
     if [ "$buses" = yes ]; then
         conns="$(bus_connections system "$pid")/$(bus_connections session "$pid")"
@@ -105,7 +104,7 @@ measure() { # variant scene; prints "gui/min all/min cpu-s/min load buses"
             [ $((i % 20)) -eq 0 ] && { [ $((i % 40)) -eq 0 ] && x11_activate "$WIN_A" || x11_activate "$WIN_B"; }
         done) &
         driver=$!
-        x11_track_pid "$driver"
+        track_pid "$driver"
     fi
     s0=$(gui_switches "$pid"); c0=$(cputicks "$pid"); thread_switches "$pid" >"$dir/t0"
     sleep "$window"

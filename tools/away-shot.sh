@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The orb and its detail panel in the away state, the whole program on a real
 # X server with a compositor, for the pictures in docs/:
-#   scripts/x11-fixture.sh -- bench/away-shot.sh <chronvel> <out.png> [locale]
+#   scripts/x11-fixture.sh -- tools/away-shot.sh <chronvel> <out.png> [locale]
 # xterm is tracked; a click on the orb opens the panel; then no input comes for
 # longer than the idle threshold (3 s here; the idle time is read every 5 s
 # while a session is open). The picture is taken once the stored session
@@ -13,20 +13,20 @@ bin=$(realpath "$1")
 out=$2
 locale=${3:-C.UTF-8}
 here=$(cd "$(dirname "$0")/.." && pwd)
-source "$here/tests/e2e/x11-lib.sh"
-dir=$(mktemp -d)
-trap 'x11_cleanup; rm -rf "$dir"' EXIT
+source "$here/scripts/shell-lib.sh"
+work=$(mktemp -d)
+dir=$work
 mkdir -p "$dir/Chronvel"
 printf '[tracking]\nidleSeconds=3\n' >"$dir/Chronvel/Chronvel.conf"
 
 xcompmgr >/dev/null 2>&1 &
-x11_track_pid $!
+track_pid $!
 xsetroot -solid '#5a6f86'
 x11_start_client xterm -geometry 70x20+60+60 -title away-demo
 x11_activate "$X11_WINDOW"
 XDG_DATA_HOME=$dir XDG_CONFIG_HOME=$dir LC_ALL=$locale "$bin" >"$dir/log" 2>&1 &
 pid=$!
-x11_track_pid "$pid"
+track_pid "$pid"
 sleep 4
 
 # The program's visible windows: the orb first, the panel after the click.

@@ -1,7 +1,7 @@
 // What it costs to find out who a window belongs to, once the installed
 // applications are indexed: the X requests (WM_CLASS, _NET_WM_PID, the
 // X-Resource client PID) plus the desktop-entry match, name and icon. Runs
-// on a display with some client windows (bench/x11-activation.sh starts them).
+// on a display with some client windows (bench/measure/x11-activation.sh starts them).
 #include "platform/desktop/DesktopEntryIndex.h"
 #include "platform/x11/X11ApplicationResolver.h"
 #include "platform/x11/X11Connection.h"

@@ -4,18 +4,17 @@
 # request and its reply on the idle source's own X connection) and how often
 # they come, against the same build with idle detection off:
 #   scripts/x11-fixture.sh -- scripts/dbus-fixture.sh -- \
-#       bench/presence-syscalls.sh <chronvel> [seconds]
-# The wake-up counts of bench/presence-wakeups.sh cannot show twelve samples a
+#       bench/measure/presence-syscalls.sh <chronvel> [seconds]
+# The wake-up counts of bench/measure/presence-wakeups.sh cannot show twelve samples a
 # minute under a tick of sixty; this shows them one by one. strace slows the
 # traced thread, so it measures counts, not time.
 set -uo pipefail
 bin=$(realpath "$1")
 window=${2:-30}
-here=$(cd "$(dirname "$0")/.." && pwd)
-source "$here/tests/e2e/x11-lib.sh"
+here=$(cd "$(dirname "$0")/../.." && pwd)
+source "$here/scripts/shell-lib.sh"
 command -v strace >/dev/null || { echo "presence-syscalls: strace is not installed (scripts/setup.sh installs it)" >&2; exit 1; }
 work=$(mktemp -d)
-trap 'x11_cleanup; rm -rf "$work"' EXIT
 
 x11_start_client xterm -title syscalls
 WIN=$X11_WINDOW
@@ -27,7 +26,7 @@ for idle in 300 0; do
     x11_activate "$WIN"
     XDG_DATA_HOME=$dir XDG_CONFIG_HOME=$dir LC_ALL=C.UTF-8 "$bin" >/dev/null 2>&1 &
     pid=$!
-    x11_track_pid "$pid"
+    track_pid "$pid"
     sleep 4
     # Only the GUI thread (no -f): the tick and the idle samples run there.
     timeout "$window" strace -p "$pid" -o "$dir/trace" 2>/dev/null

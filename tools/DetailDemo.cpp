@@ -1,7 +1,7 @@
 // Shows the detail panel in a small window with a made-up day of use, for
 // screenshots and for measuring what the open panel costs while tracking.
 //
-//   detail_demo [--rows N] [--long-name] [--dark] [--paused] [--hover]
+//   detail-demo [--rows N] [--long-name] [--dark] [--paused] [--hover]
 //               [--seconds S] [--shot FILE]
 //
 // --seconds runs that long and prints the process CPU time used as a share of

@@ -4,7 +4,7 @@
 # --virtual) and headless GNOME Shell, each in its fixture, through the real
 # workspace, tracker and database file. The tests check the rows; this shows
 # them whole.
-#   bench/aba-rows.sh [build-dir]
+#   tools/aba-rows.sh [build-dir]
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}

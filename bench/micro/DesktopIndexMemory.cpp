@@ -1,5 +1,5 @@
 // What the index of installed applications keeps in memory: writes N made-up
-// desktop entries (the shape bench/lifecycle-measure.sh installs, optionally
+// desktop entries (the shape bench/measure/lifecycle.sh installs, optionally
 // with T translations of Name and of Comment each, as installed entries
 // carry), builds the index over them as the program does (off the GUI thread),
 // then reads the directories again with every file unchanged, and prints what

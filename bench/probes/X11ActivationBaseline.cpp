@@ -3,22 +3,12 @@
 // workspace follows, and prints for each one the server's time stamp (ms)
 // and the monotonic time (µs) at which it arrived:
 //   B <server ms> <monotonic µs>
+#include "MonotonicClock.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <xcb/xcb.h>
-
-namespace {
-
-long long monotonicMicros()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000000LL + now.tv_nsec / 1000;
-}
-
-} // namespace
 
 int main()
 {

@@ -2,13 +2,13 @@
 # chronvel-dashboard at 3 million stored sessions: first page after start, any
 # page after, top-up by id, RSS, idle CPU, wake-ups and timers, and 2,000
 # requests from 8 concurrent clients on loopback. Medians from one run.
-#   bench/dashboard-measure.sh [build-dir] [rows]
+#   bench/measure/dashboard.sh [build-dir] [rows]
 set -euo pipefail
 build=${1:-build}
 rows=${2:-3000000}
 db=${CHRONVEL_BENCH_DB:-/tmp/chronvel-dashboard-bench-$rows.db}
 exe=$build/src/dashboard/chronvel-dashboard
-bench=$build/bench/dashboard_bench
+bench=$build/bench/dashboard-driver
 port=$((20000 + RANDOM % 20000))
 pid=""
 pid2=""

@@ -1,5 +1,5 @@
 // Wakes once a second and does nothing else. Beside the program in
-// bench/x11-activation.sh it shows what a wake-up once a second costs on the
+// bench/measure/x11-activation.sh it shows what a wake-up once a second costs on the
 // machine, whatever a program does once awake: the program's own tick can cost
 // no less.
 #include <poll.h>
