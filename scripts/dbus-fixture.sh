@@ -14,25 +14,14 @@ fi
 shift
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/chronvel-dbus.XXXXXX")
-bus_pids=()
-cmd_pid=""
-fixture_name=dbus-fixture
-fixture_dir=$dir
-fixture_stop() {
-    local pid
-    fixture_stop_pid "$cmd_pid"
-    for pid in "${bus_pids[@]}"; do fixture_stop_pid "$pid"; done
-    cmd_pid="" bus_pids=()
-}
-source "$(dirname "$0")/fixture-lib.sh"
-fixture_traps
-command -v dbus-daemon >/dev/null || fail "dbus-daemon is not installed (scripts/setup.sh installs it)"
+script_name=dbus-fixture
+work=$dir
+source "$(dirname "$0")/shell-lib.sh"
+command -v dbus-daemon >/dev/null || die "dbus-daemon is not installed (scripts/setup.sh installs it)"
 
-fixture_start_bus system
-bus_pids+=("$fixture_bus_pid")
-fixture_start_bus session
-bus_pids+=("$fixture_bus_pid")
+start_bus system
+start_bus session
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/system.socket"
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/session.socket"
 echo "dbus-fixture: private system and session buses in $dir" >&2
-fixture_run "$@"
+run_and_exit "$@"

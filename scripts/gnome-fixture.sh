@@ -33,23 +33,15 @@ shift
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 uuid=chronvel-focus@chronvel.com
 dir=$(mktemp -d "${TMPDIR:-/tmp}/chronvel-gnome.XXXXXX")
-system_pid="" session_pid="" shell_pid="" cmd_pid=""
+shell_pid=""
 
-fixture_name=gnome-fixture
-fixture_dir=$dir
-fixture_log_lines=30
-fixture_stop() {
-    fixture_stop_pid "$cmd_pid"
-    fixture_stop_pid "$shell_pid" group
-    fixture_stop_pid "$session_pid"
-    fixture_stop_pid "$system_pid"
-    cmd_pid="" shell_pid="" session_pid="" system_pid=""
-}
-source "$source_dir/scripts/fixture-lib.sh"
-fixture_traps
+script_name=gnome-fixture
+work=$dir
+log_lines=30
+source "$source_dir/scripts/shell-lib.sh"
 
 for tool in gnome-shell dbus-daemon gdbus setsid; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
+    command -v "$tool" >/dev/null || die "$tool is not installed (scripts/setup.sh installs it)"
 done
 
 mkdir -p "$dir/run" "$dir/home" "$dir/config/glib-2.0/settings" \
@@ -74,10 +66,8 @@ welcome-dialog-last-shown-version='999'
 enable-animations=false
 EOF
 
-fixture_start_bus system
-system_pid=$fixture_bus_pid
-fixture_start_bus session
-session_pid=$fixture_bus_pid
+start_bus system
+start_bus session
 
 export HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" XDG_CONFIG_HOME="$dir/config" \
     XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$dir/home/.cache" GSETTINGS_BACKEND=keyfile \
@@ -93,13 +83,14 @@ x11_flag=--no-x11
 setsid gnome-shell --headless --wayland $x11_flag --virtual-monitor 1280x800 \
     --wayland-display "$wayland_display" </dev/null >"$dir/shell.log" 2>&1 &
 shell_pid=$!
+track_pid "$shell_pid" group
 
 shell_call() { # object method [args...]
     gdbus call --session --timeout 5 -d "${SHELL_DEST:-org.gnome.Shell}" -o "$1" -m "$2" "${@:3}"
 }
 ready=""
 for _ in $(seq 300); do
-    kill -0 "$shell_pid" 2>/dev/null || fail "gnome-shell exited"
+    kill -0 "$shell_pid" 2>/dev/null || die "gnome-shell exited"
     if SHELL_DEST=com.chronvel.ShellFocus shell_call /com/chronvel/ShellFocus \
         com.chronvel.ShellFocus.GetFocus >/dev/null 2>&1; then
         ready=1
@@ -107,7 +98,7 @@ for _ in $(seq 300); do
     fi
     sleep 0.1
 done
-[ -n "$ready" ] || fail "the Chronvel extension did not appear on the session bus within 30 s"
+[ -n "$ready" ] || die "the Chronvel extension did not appear on the session bus within 30 s"
 
 # The Shell opens its overview at start, where no window can have the
 # focus; its startup animation may still be on its way when the extension
@@ -134,7 +125,7 @@ for _ in $(seq 150); do
     fi
     sleep 0.1
 done
-[ -n "$hidden" ] || fail "the overview did not close"
+[ -n "$hidden" ] || die "the overview did not close"
 
 export WAYLAND_DISPLAY="$wayland_display" CHRONVEL_GNOME_FIXTURE="$dir"
 if [ -n "$xwayland" ]; then
@@ -142,9 +133,9 @@ if [ -n "$xwayland" ]; then
     # in our runtime directory.
     x_display=$(grep -o 'Using public X11 display :[0-9]*' "$dir/shell.log" | head -n 1 | grep -o ':[0-9]*$')
     x_auth=$(ls "$dir"/run/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
-    [ -n "$x_display" ] && [ -n "$x_auth" ] || fail "the Shell started no XWayland"
+    [ -n "$x_display" ] && [ -n "$x_auth" ] || die "the Shell started no XWayland"
     export DISPLAY=$x_display XAUTHORITY=$x_auth
 fi
 version=$(shell_call /org/gnome/Shell org.freedesktop.DBus.Properties.Get org.gnome.Shell ShellVersion)
 echo "gnome-fixture: GNOME Shell $version headless on $WAYLAND_DISPLAY${DISPLAY:+, XWayland on $DISPLAY}" >&2
-fixture_run "$@"
+run_and_exit "$@"

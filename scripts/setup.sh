@@ -21,7 +21,7 @@ packages=(
     sqlite3 imagemagick desktop-file-utils fonts-dejavu-core fonts-wqy-microhei fonts-symbola
     # input idle time and the X screen saver; private buses with fake services
     x11-xserver-utils dbus-daemon dbus-bin python3-dbus python3-gi
-    # counting the GUI thread's system calls (bench/presence-syscalls.sh)
+    # counting the GUI thread's system calls (bench/measure/presence-syscalls.sh)
     strace
     clang-format-14
     # the GNOME Shell backend: a headless Shell with Wayland clients (node,

@@ -31,27 +31,19 @@ shift
 user=chronvel-wl
 base=$(mktemp -d "${TMPDIR:-/tmp}/chronvel-wl.XXXXXX")
 chmod 755 "$base"
-sway_pid="" bus_pid="" kwin_pid="" cmd_pid=""
+sway_pid="" bus_pid="" kwin_pid=""
 
-fixture_name=wayland-fixture
-fixture_dir=$base
-fixture_stop() {
-    fixture_stop_pid "$cmd_pid"
-    fixture_stop_pid "$kwin_pid"
-    fixture_stop_pid "$sway_pid"
-    fixture_stop_pid "$bus_pid"
-    cmd_pid="" kwin_pid="" sway_pid="" bus_pid=""
-}
-source "$(dirname "$0")/fixture-lib.sh"
-fixture_traps
+script_name=wayland-fixture
+work=$base
+source "$(dirname "$0")/shell-lib.sh"
 
 for tool in sway swaymsg setpriv; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
+    command -v "$tool" >/dev/null || die "$tool is not installed (scripts/setup.sh installs it)"
 done
 # sway will not run as root; it gets a system user of its own.
 if [ "$(id -u)" -eq 0 ]; then
     id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user" ||
-        fail "cannot create the user $user"
+        die "cannot create the user $user"
     as_user=(setpriv --reuid="$user" --regid="$user" --init-groups)
 else
     as_user=()
@@ -71,9 +63,10 @@ mkdir -m 700 "$sway_dir"
     XDG_RUNTIME_DIR="$sway_dir" WLR_BACKENDS=headless WLR_RENDERER=pixman \
     WLR_LIBINPUT_NO_DEVICES=1 sway -c "$base/sway.conf") </dev/null >"$base/sway.log" 2>&1 &
 sway_pid=$!
+track_pid "$sway_pid"
 ready=""
 for _ in $(seq 100); do
-    kill -0 "$sway_pid" 2>/dev/null || fail "sway exited"
+    kill -0 "$sway_pid" 2>/dev/null || die "sway exited"
     sock=$(ls "$sway_dir"/sway-ipc.*.sock 2>/dev/null | head -n 1)
     display=$(ls "$sway_dir" 2>/dev/null | grep -E '^wayland-[0-9]+$' | head -n 1)
     if [ -n "$sock" ] && [ -n "$display" ] && SWAYSOCK=$sock swaymsg -t get_version >/dev/null 2>&1; then
@@ -82,14 +75,14 @@ for _ in $(seq 100); do
     fi
     sleep 0.1
 done
-[ -n "$ready" ] || fail "sway did not answer on its IPC socket"
+[ -n "$ready" ] || die "sway did not answer on its IPC socket"
 export SWAYSOCK=$sock WAYLAND_DISPLAY=$sway_dir/$display
 
 if [ -n "$xwayland" ]; then
     # sway hands its DISPLAY to what it starts: ask a child for it. XWayland
     # admits only its own user; the child lets ours in too.
     swaymsg exec "xhost +si:localuser:$(id -un) >/dev/null && printenv DISPLAY >$sway_dir/display.tmp && mv $sway_dir/display.tmp $sway_dir/display" \
-        >/dev/null || fail "swaymsg exec failed"
+        >/dev/null || die "swaymsg exec failed"
     x_display=""
     for _ in $(seq 100); do
         [ -s "$sway_dir/display" ] && x_display=$(head -n 1 "$sway_dir/display")
@@ -97,7 +90,7 @@ if [ -n "$xwayland" ]; then
         x_display=""
         sleep 0.1
     done
-    [ -n "$x_display" ] || fail "XWayland did not start inside sway"
+    [ -n "$x_display" ] || die "XWayland did not start inside sway"
     export DISPLAY=$x_display
 else
     unset DISPLAY
@@ -109,15 +102,16 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # --- KWin on a private session bus --------------------------------------
 if [ -n "$kwin" ]; then
-    command -v kwin_wayland >/dev/null || fail "kwin_wayland is not installed"
+    command -v kwin_wayland >/dev/null || die "kwin_wayland is not installed"
     dbus-daemon --session --nofork --print-address=3 3>"$base/bus.address" </dev/null \
         >"$base/bus.log" 2>&1 &
     bus_pid=$!
+    track_pid "$bus_pid"
     for _ in $(seq 50); do
         [ -s "$base/bus.address" ] && break
         sleep 0.1
     done
-    [ -s "$base/bus.address" ] || fail "the session bus did not start"
+    [ -s "$base/bus.address" ] || die "the session bus did not start"
     export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$base/bus.address")
     # The packaged binary carries a file capability (cap_sys_resource) that a
     # container refuses to execute. A plain copy has none; it must keep the
@@ -128,9 +122,10 @@ if [ -n "$kwin" ]; then
         QT_QPA_PLATFORM= "$base/kwin-bin/kwin_wayland" --virtual --socket kwin-test \
         --no-lockscreen --width 1280 --height 800 </dev/null >"$base/kwin.log" 2>&1 &
     kwin_pid=$!
+    track_pid "$kwin_pid"
     ready=""
     for _ in $(seq 150); do
-        kill -0 "$kwin_pid" 2>/dev/null || fail "kwin_wayland exited"
+        kill -0 "$kwin_pid" 2>/dev/null || die "kwin_wayland exited"
         if [ -S "$XDG_RUNTIME_DIR/kwin-test" ] && dbus-send --session --print-reply \
             --dest=org.kde.KWin /Scripting org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1; then
             ready=1
@@ -138,9 +133,9 @@ if [ -n "$kwin" ]; then
         fi
         sleep 0.1
     done
-    [ -n "$ready" ] || fail "kwin_wayland did not come up"
+    [ -n "$ready" ] || die "kwin_wayland did not come up"
     export CHRONVEL_KWIN_DISPLAY=$XDG_RUNTIME_DIR/kwin-test
 fi
 
 echo "wayland-fixture: sway on $WAYLAND_DISPLAY${DISPLAY:+, XWayland on $DISPLAY}${kwin:+, KWin on $CHRONVEL_KWIN_DISPLAY}" >&2
-fixture_run "$@"
+run_and_exit "$@"

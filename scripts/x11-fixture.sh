@@ -18,22 +18,12 @@ first_display=40
 last_display=139
 log_dir=$(mktemp -d "${TMPDIR:-/tmp}/chronvel-x11.XXXXXX")
 xvfb_pid=""
-wm_pid=""
-cmd_pid=""
-
-fixture_name=x11-fixture
-fixture_dir=$log_dir
-fixture_stop() {
-    fixture_stop_pid "$cmd_pid"
-    fixture_stop_pid "$wm_pid"
-    fixture_stop_pid "$xvfb_pid"
-    cmd_pid="" wm_pid="" xvfb_pid=""
-}
-source "$(dirname "$0")/fixture-lib.sh"
-fixture_traps
+script_name=x11-fixture
+work=$log_dir
+source "$(dirname "$0")/shell-lib.sh"
 
 for tool in Xvfb xdpyinfo openbox xprop; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
+    command -v "$tool" >/dev/null || die "$tool is not installed (scripts/setup.sh installs it)"
 done
 
 # The lock file names the server's PID: a display answers for us only when
@@ -51,9 +41,11 @@ start_xvfb() {
     # the window manager connecting just after our probe would find it gone.
     Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset </dev/null >"$log_dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
+    track_pid "$xvfb_pid"
     for _ in $(seq 100); do
         if ! kill -0 "$xvfb_pid" 2>/dev/null; then
             wait "$xvfb_pid" 2>/dev/null
+            untrack_pid "$xvfb_pid"
             xvfb_pid=""
             return 1
         fi
@@ -64,6 +56,7 @@ start_xvfb() {
     done
     kill -KILL "$xvfb_pid" 2>/dev/null
     wait "$xvfb_pid" 2>/dev/null
+    untrack_pid "$xvfb_pid"
     xvfb_pid=""
     return 1
 }
@@ -77,21 +70,22 @@ for ((n = first_display; n <= last_display; n++)); do
         break
     fi
 done
-[ -n "$display" ] || fail "no free display between :$first_display and :$last_display"
+[ -n "$display" ] || die "no free display between :$first_display and :$last_display"
 export DISPLAY=$display
 
 openbox --sm-disable </dev/null >"$log_dir/openbox.log" 2>&1 &
 wm_pid=$!
+track_pid "$wm_pid"
 wm_ready=""
 for _ in $(seq 100); do
-    kill -0 "$wm_pid" 2>/dev/null || fail "openbox exited on $DISPLAY"
+    kill -0 "$wm_pid" 2>/dev/null || die "openbox exited on $DISPLAY"
     if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
         wm_ready=1
         break
     fi
     sleep 0.1
 done
-[ -n "$wm_ready" ] || fail "openbox did not announce itself on $DISPLAY"
+[ -n "$wm_ready" ] || die "openbox did not announce itself on $DISPLAY"
 
 echo "x11-fixture: Xvfb and openbox on $DISPLAY" >&2
-fixture_run "$@"
+run_and_exit "$@"

@@ -12,8 +12,6 @@
 #include <QDebug>
 #include <QGuiApplication>
 
-Q_LOGGING_CATEGORY(chronvelApp, "chronvel.app")
-
 namespace {
 
 QByteArray waylandSocket(const QProcessEnvironment& environment)

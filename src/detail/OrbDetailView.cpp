@@ -8,6 +8,7 @@
 #include "detail/DividerLine.h"
 #include "detail/FooterButton.h"
 #include "detail/TodaySection.h"
+#include "floating/ViewGeometry.h"
 #include "platform/Workspace.h"
 #include "store/DataStore.h"
 #include "support/Colors.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr QSize panelSize(240, 360);
+constexpr QSize panelSize(ViewGeometry::panelWidth, ViewGeometry::panelHeight);
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "floating/ViewGeometry.h"
+
 #include <QPoint>
 #include <QRect>
 #include <optional>
@@ -9,9 +11,9 @@
 // and docks), absent when there is no screen at all.
 namespace OrbPlacement {
 
-constexpr int orbSide = 70;
-constexpr int detailWidth = 240;
-constexpr int detailHeight = 360;
+constexpr int orbSide = ViewGeometry::orbSide;
+constexpr int detailWidth = ViewGeometry::panelWidth;
+constexpr int detailHeight = ViewGeometry::panelHeight;
 // Distance of the orb's far corner from the top-right corner of the area:
 // the orb sits 10 px inside both edges.
 constexpr int orbInset = 80;

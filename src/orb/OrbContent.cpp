@@ -1,6 +1,7 @@
 #include "orb/OrbContent.h"
 
 #include "floating/Shadow.h"
+#include "floating/ViewGeometry.h"
 #include "support/Symbols.h"
 
 #include <QFontDatabase>
@@ -14,7 +15,7 @@ constexpr qreal iconSide = 22;
 constexpr qreal spacing = 2;
 constexpr qreal textHeight = 10;
 constexpr qreal tileMargin = 5; // room for the icon's shadow
-constexpr qreal stackTop = (70 - (iconSide + spacing + textHeight)) / 2;
+constexpr qreal stackTop = (ViewGeometry::orbSide - (iconSide + spacing + textHeight)) / 2;
 
 // A rounded rectangle whose corners ease into the sides instead of meeting
 // them at a kink, as a plain circular arc does.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "floating/ViewGeometry.h"
+
 #include <QImage>
 #include <QRegion>
 #include <vector>
@@ -18,7 +20,7 @@
 class OrbLayers final {
 public:
     // The ball's box: what was the whole orb before the glow had room.
-    static constexpr int ballBox = 70;
+    static constexpr int ballBox = ViewGeometry::orbSide;
     // Room for the ring at its widest (1.35 x 70 px, grown by hover to
     // about 103 px) and for the glow's blur; the first shadow's faintest
     // tail is cut.

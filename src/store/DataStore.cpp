@@ -9,8 +9,6 @@
 #include <QStandardPaths>
 #include <thread>
 
-Q_LOGGING_CATEGORY(chronvelStore, "chronvel.store")
-
 const char* const DataStore::todayQuery = TodayReader::hintedQuery;
 
 DataStore::DataStore(QString path, Clock clock, QObject* parent)

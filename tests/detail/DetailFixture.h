@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fakes/SolidIcon.h"
 #include "fakes/TrackerRig.h"
 
 #include <QPainter>
@@ -18,12 +19,5 @@ struct DetailFixture : TrackerRig {
         workspace.installedPaths.insert(bundleID, path);
         workspace.fileIcons.insert(path, icon);
         return icon;
-    }
-
-    static QIcon solidIcon(QColor colour)
-    {
-        QPixmap pixmap(32, 32);
-        pixmap.fill(colour);
-        return QIcon(pixmap);
     }
 };

@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(square.rgb(), QColor(212, 212, 212).rgb());      // black at 0.1 over 236
         QCOMPARE(image.pixelColor(8, 5).rgb(), background.rgb()); // rounded corner
 
-        row->setUsage(AppUsageSummary("x", "X", 5), DetailFixture::solidIcon(Qt::red));
+        row->setUsage(AppUsageSummary("x", "X", 5), solidIcon(Qt::red));
         image = host.grab().toImage();
         QCOMPARE(image.pixelColor(18, 15).rgb(), QColor(Qt::red).rgb());
         QCOMPARE(image.pixelColor(8, 5).rgb(), background.rgb());

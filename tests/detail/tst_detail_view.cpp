@@ -63,7 +63,7 @@ private slots:
         QFETCH(QStringList, otherLabels);
         QFETCH(QString, emptyText);
         setLanguage(locale.constData());
-        const QIcon frontIcon = DetailFixture::solidIcon(Qt::red);
+        const QIcon frontIcon = solidIcon(Qt::red);
         f->workspace.frontmost =
             RunningApplication{"Editor", "org.example.editor", frontIcon, 7, {}};
         f->workspace.running = {*f->workspace.frontmost};

@@ -86,7 +86,7 @@ private slots:
         for (int k : running) {
             RunningApplication app{QStringLiteral("App"), query, QIcon(), 1, {}};
             if (k != 0)
-                app.icon = DetailFixture::solidIcon(Qt::red);
+                app.icon = solidIcon(Qt::red);
             if (k == 2)
                 app.bundleID.reset();
             f.workspace.running.append(app);

@@ -8,20 +8,8 @@
 set -uo pipefail
 bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/x11-lib.sh"
+source "$here/../../scripts/shell-lib.sh"
 
-
-# Starts chronvel on HOME_DIR; sets CHRONVEL_PID. Running once its file is there.
-start_chronvel() {
-    XDG_DATA_HOME=$HOME_DIR LC_ALL=C.UTF-8 "$bin" >>"$HOME_DIR/out.log" 2>&1 &
-    CHRONVEL_PID=$!
-    x11_track_pid "$CHRONVEL_PID"
-    for _ in $(seq 100); do
-        [ -e "$HOME_DIR/Chronvel/chronvel.lock" ] && [ -e "$HOME_DIR/Chronvel/data.db" ] && return 0
-        sleep 0.05
-    done
-    return 1
-}
 second_is_refused() {
     local out status
     out=$(XDG_DATA_HOME=$HOME_DIR timeout 10 "$bin" 2>&1)
@@ -35,7 +23,7 @@ x11_start_client xcalc; XCALC_WIN=$X11_WINDOW
 
 # The lock file as a previous run or a stranger may have left it.
 for kind in empty garbage; do
-    HOME_DIR=$(mktemp -d)
+    fresh_home
     mkdir -p "$HOME_DIR/Chronvel"
     if [ "$kind" = empty ]; then : >"$HOME_DIR/Chronvel/chronvel.lock"; else
         head -c 300 /dev/urandom >"$HOME_DIR/Chronvel/chronvel.lock"; fi
@@ -46,7 +34,7 @@ for kind in empty garbage; do
     fi
     kill -TERM "$CHRONVEL_PID"; wait "$CHRONVEL_PID"
 done
-HOME_DIR=$(mktemp -d)
+fresh_home
 start_chronvel || fail "deleted lock file: chronvel did not start"
 rm -f "$HOME_DIR/Chronvel/chronvel.lock"
 if second_is_refused && kill -0 "$CHRONVEL_PID" 2>/dev/null; then
@@ -57,7 +45,7 @@ fi
 kill -TERM "$CHRONVEL_PID"; wait "$CHRONVEL_PID"
 
 # kill -9 after 65 s in one application: the checkpoint at 61 s is there.
-HOME_DIR=$(mktemp -d)
+fresh_home
 x11_activate "$XCALC_WIN"
 start_chronvel || fail "kill -9: chronvel did not start"
 x11_activate "$XTERM_WIN"

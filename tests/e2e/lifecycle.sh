@@ -9,22 +9,7 @@
 set -uo pipefail
 bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/x11-lib.sh"
-
-
-# Starts chronvel with its own data directory; sets CHRONVEL_PID and HOME_DIR.
-start_chronvel() {
-    HOME_DIR=$(mktemp -d)
-    XDG_DATA_HOME=$HOME_DIR LC_ALL=C.UTF-8 "$bin" >"$HOME_DIR/out.log" 2>&1 &
-    CHRONVEL_PID=$!
-    x11_track_pid "$CHRONVEL_PID"
-    # Running once its lock exists and its menu has been built (the file is there).
-    for _ in $(seq 100); do
-        [ -e "$HOME_DIR/Chronvel/chronvel.lock" ] && [ -e "$HOME_DIR/Chronvel/data.db" ] && return 0
-        sleep 0.05
-    done
-    return 1
-}
+source "$here/../../scripts/shell-lib.sh"
 
 rows() { sqlite3 -separator '|' "$HOME_DIR/Chronvel/data.db" "SELECT bundleID, duration FROM app_sessions ORDER BY id"; }
 
@@ -35,6 +20,7 @@ close_to() { near "$1" "$2" 0.3; }
 check_stop() {
     local how=$1 stop_cmd=$2
     x11_activate "$XCALC_WIN" # so that the switch to the terminal is a real activation
+    fresh_home
     start_chronvel || { fail "$how: chronvel did not start"; return; }
     x11_activate "$XTERM_WIN"
     local t1; t1=$(now)
@@ -71,6 +57,7 @@ check_stop SIGINT 'kill -INT $CHRONVEL_PID'
 check_stop SIGHUP 'kill -HUP $CHRONVEL_PID'
 
 # A second instance leaves at once and adds nothing.
+fresh_home
 start_chronvel || fail "second instance: the first did not start"
 # The first instance's open session becomes a row at the first tick after it
 # is 1 s long, and stays that one row until the minute's checkpoint: the
@@ -96,6 +83,7 @@ kill -TERM "$CHRONVEL_PID"; wait "$CHRONVEL_PID"
 outer_display=$DISPLAY
 x11_start_server || fail "could not start a second X server"
 x11_start_client xterm -title e2e-inner; INNER_WIN=$X11_WINDOW
+fresh_home
 start_chronvel || fail "X server loss: chronvel did not start"
 x11_activate "$INNER_WIN"
 t1=$(now)

@@ -7,7 +7,7 @@
 set -uo pipefail
 build=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/x11-lib.sh"
+source "$here/../../scripts/shell-lib.sh"
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
@@ -88,7 +88,7 @@ x11_activate "$B"
 data=$(mktemp -d)
 XDG_DATA_HOME=$data chronvel >/dev/null 2>&1 &
 pid=$!
-x11_track_pid $pid
+track_pid $pid
 for _ in $(seq 100); do [ -e "$data/Chronvel/data.db" ] && break; sleep 0.05; done
 sleep 0.5
 x11_activate "$A"

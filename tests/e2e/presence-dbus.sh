@@ -8,13 +8,13 @@
 set -uo pipefail
 bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/x11-lib.sh"
+source "$here/../../scripts/shell-lib.sh"
 fake="$here/fake-desktop-services.py"
 
 [ -n "${DBUS_SYSTEM_BUS_ADDRESS:-}" ] && [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] ||
     { echo "needs the private buses of scripts/dbus-fixture.sh"; exit 1; }
 
-HOME_DIR=$(mktemp -d)
+fresh_home
 LOG=$HOME_DIR/services.log
 DB=$HOME_DIR/Chronvel/data.db
 mkdir -p "$HOME_DIR/config/Chronvel"
@@ -41,20 +41,16 @@ rows() {
 field() { rows | sed -n "${1}p" | cut -d' ' -f"$2"; }
 
 /usr/bin/python3 "$fake" screensaver "$LOG" &
-x11_track_pid $!
+track_pid $!
 wait_log "ready" 1 || fail "the fake screen saver did not start"
 
 x11_start_client xterm -title presence-dbus; x11_activate "$X11_WINDOW"
-XDG_DATA_HOME=$HOME_DIR XDG_CONFIG_HOME=$HOME_DIR/config LC_ALL=C.UTF-8 \
-    QT_LOGGING_RULES="chronvel.presence.debug=true" "$bin" >"$HOME_DIR/out.log" 2>&1 &
-CHRONVEL_PID=$!
-x11_track_pid "$CHRONVEL_PID"
-for _ in $(seq 100); do [ -e "$DB" ] && break; sleep 0.05; done
+start_chronvel XDG_CONFIG_HOME="$HOME_DIR/config" QT_LOGGING_RULES=chronvel.presence.debug=true
 
 # logind arrives after the program: it takes its delay lock then.
 sleep 1
 FAKE_IDLE_INHIBITOR=${FAKE_IDLE_INHIBITOR:-1} /usr/bin/python3 "$fake" login1 "$LOG" "$DB" &
-x11_track_pid $!
+track_pid $!
 if wait_log "inhibit sleep Chronvel delay" 1; then
     pass "logind arriving after the start: delay lock taken"
 else

@@ -8,24 +8,15 @@
 set -uo pipefail
 bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/x11-lib.sh"
-
+source "$here/../../scripts/shell-lib.sh"
 
 # Starts chronvel with its own data and config directories and the given
 # idle threshold; sets CHRONVEL_PID and HOME_DIR.
-start_chronvel() {
-    HOME_DIR=$(mktemp -d)
+start_with_idle() { # seconds
+    fresh_home
     mkdir -p "$HOME_DIR/config/Chronvel"
     printf '[tracking]\nidleSeconds=%s\n' "$1" >"$HOME_DIR/config/Chronvel/Chronvel.conf"
-    XDG_DATA_HOME=$HOME_DIR XDG_CONFIG_HOME=$HOME_DIR/config LC_ALL=C.UTF-8 \
-        QT_LOGGING_RULES="chronvel.presence.debug=true" "$bin" >"$HOME_DIR/out.log" 2>&1 &
-    CHRONVEL_PID=$!
-    x11_track_pid "$CHRONVEL_PID"
-    for _ in $(seq 100); do
-        [ -e "$HOME_DIR/Chronvel/chronvel.lock" ] && [ -e "$HOME_DIR/Chronvel/data.db" ] && return 0
-        sleep 0.05
-    done
-    return 1
+    start_chronvel XDG_CONFIG_HOME="$HOME_DIR/config" QT_LOGGING_RULES=chronvel.presence.debug=true
 }
 stop_chronvel() { kill -TERM "$CHRONVEL_PID"; wait "$CHRONVEL_PID"; }
 
@@ -42,7 +33,7 @@ x11_start_client xterm -title presence-xterm; XTERM_WIN=$X11_WINDOW
 x11_activate "$XTERM_WIN"
 
 # Idle: no input for 6 s with a threshold of 3 s, then one pointer move.
-start_chronvel 3 || fail "idle: chronvel did not start"
+start_with_idle 3 || fail "idle: chronvel did not start"
 sleep 1.5
 xdotool mousemove 100 100
 t_last=$(now)
@@ -62,7 +53,7 @@ else
 fi
 
 # The X screen saver switched on is a lock: cut at the last input before it.
-start_chronvel 0 || fail "screen saver: chronvel did not start"
+start_with_idle 0 || fail "screen saver: chronvel did not start"
 sleep 1.5
 xdotool mousemove 300 300
 t_last=$(now)
@@ -84,11 +75,11 @@ fi
 
 # A client that resets the screen saver every second (a video player) keeps
 # the user present past the idle threshold.
-start_chronvel 3 || fail "reset client: chronvel did not start"
+start_with_idle 3 || fail "reset client: chronvel did not start"
 t_start=$(now)
 (for _ in $(seq 8); do xset s reset; sleep 1; done) &
 resetter=$!
-x11_track_pid "$resetter"
+track_pid "$resetter"
 wait "$resetter"
 t_stop=$(now)
 stop_chronvel
@@ -103,7 +94,7 @@ fi
 
 # The empty desktop: a click on it ends the session when nothing became
 # active; the window coming back opens a new one.
-start_chronvel 0 || fail "empty desktop: chronvel did not start"
+start_with_idle 0 || fail "empty desktop: chronvel did not start"
 sleep 1.5
 xdotool mousemove 1270 790 click 1
 t_click=$(now)

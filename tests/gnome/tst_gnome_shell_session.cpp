@@ -187,7 +187,7 @@ void GnomeShellSessionTest::switchesBetweenTwoApplicationsStoreThreeSessions()
     QCOMPARE(*rows, QStringLiteral("foot|Foot|1|1\n"
                                    "chronvel-beta|chronvel-beta|1|1\n"
                                    "foot|Foot|1|1\n"));
-    // For the record (bench/aba-rows.sh): the rows as stored.
+    // For the record (tools/aba-rows.sh): the rows as stored.
     qInfo().noquote() << *ChildProcesses::storedRows(path, QStringLiteral("*"), true);
 }
 

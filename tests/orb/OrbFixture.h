@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SolidIcon.h"
 #include "TrackerRig.h"
 #include "orb/OrbLayers.h"
 
@@ -21,14 +22,6 @@ struct OrbFixture : TrackerRig {
     std::function<qint64()> clock()
     {
         return [this] { return now; };
-    }
-
-    // A square icon of one colour.
-    static QIcon solidIcon(const QColor& color)
-    {
-        QPixmap pixmap(64, 64);
-        pixmap.fill(color);
-        return QIcon(pixmap);
     }
 
     // The ball's 70 x 70 box out of the orb's larger window, where the

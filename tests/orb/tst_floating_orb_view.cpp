@@ -159,8 +159,8 @@ void TestFloatingOrbView::iconOfFirstExactMatch_data()
 {
     QTest::addColumn<QList<RunningApplication>>("running");
     QTest::addColumn<QColor>("shown"); // invalid: our generic application sign
-    const QIcon red = OrbFixture::solidIcon(Qt::red);
-    const QIcon blue = OrbFixture::solidIcon(Qt::blue);
+    const QIcon red = solidIcon(Qt::red);
+    const QIcon blue = solidIcon(Qt::blue);
     auto app = [](std::optional<QString> id, const QIcon& icon) {
         return RunningApplication{QString("App"), id, icon, 1, {}};
     };
@@ -203,9 +203,9 @@ void TestFloatingOrbView::iconFollowsSwitches()
 {
     OrbFixture f;
     RunningApplication red = FakeWorkspace::app("org.example.Red", "Red", 11);
-    red.icon = OrbFixture::solidIcon(Qt::red);
+    red.icon = solidIcon(Qt::red);
     RunningApplication blue = FakeWorkspace::app("org.example.Blue", "Blue", 12);
-    blue.icon = OrbFixture::solidIcon(Qt::blue);
+    blue.icon = solidIcon(Qt::blue);
     f.workspace.running = {red, blue};
     f.tracker.startTracking();
     FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());

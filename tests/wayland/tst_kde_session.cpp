@@ -106,7 +106,7 @@ void KdeSessionTest::switchesBetweenTwoProgramsStoreThreeSessions()
     const std::optional<QString> rows = ChildProcesses::storedRows(path);
     QVERIFY(rows);
     QCOMPARE(*rows, QStringLiteral("%1|%1|1|1\n%2|%2|1|1\n%1|%1|1|1\n").arg(terminal, flower));
-    // For the record (bench/aba-rows.sh): the rows as stored.
+    // For the record (tools/aba-rows.sh): the rows as stored.
     qInfo().noquote() << *ChildProcesses::storedRows(path, QStringLiteral("*"), true);
 }
 

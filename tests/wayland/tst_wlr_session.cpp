@@ -101,7 +101,7 @@ void WlrSessionTest::switchesBetweenTwoProgramsStoreThreeSessions()
                                    "org.freedesktop.weston.wayland-terminal|"
                                    "org.freedesktop.weston.wayland-terminal|1|1\n"
                                    "foot|Foot|1|1\n"));
-    // For the record (bench/aba-rows.sh): the rows as stored.
+    // For the record (tools/aba-rows.sh): the rows as stored.
     qInfo().noquote() << *ChildProcesses::storedRows(path, QStringLiteral("*"), true);
 }
 

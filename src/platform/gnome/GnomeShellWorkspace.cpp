@@ -8,9 +8,6 @@
 #include <QDesktopServices>
 #include <QMimeDatabase>
 
-// Quiet below warnings unless asked for.
-Q_LOGGING_CATEGORY(chronvelGnome, "chronvel.gnome", QtWarningMsg)
-
 using std::chrono::steady_clock;
 
 namespace {

@@ -11,8 +11,6 @@
 #include <cerrno>
 #include <csignal>
 
-Q_LOGGING_CATEGORY(chronvelKde, "chronvel.kde")
-
 namespace {
 
 QString executableOf(qint64 pid)

@@ -46,7 +46,7 @@ LogindSource::LogindSource(const QDBusConnection& bus, QObject* parent)
     : PresenceSource(parent), m_bus(bus)
 {
     if (!m_bus.isConnected()) {
-        qCDebug(lcPresence) << "no system bus: sleep and session locks are not watched";
+        qCDebug(chronvelPresence) << "no system bus: sleep and session locks are not watched";
         return;
     }
     m_watcher = new QDBusServiceWatcher(service, m_bus,
@@ -58,8 +58,9 @@ LogindSource::LogindSource(const QDBusConnection& bus, QObject* parent)
     if (m_bus.interface()->isServiceRegistered(service))
         attach();
     else
-        qCDebug(lcPresence) << "logind is not running: sleep and session locks are not watched "
-                               "until it starts";
+        qCDebug(chronvelPresence)
+            << "logind is not running: sleep and session locks are not watched "
+               "until it starts";
 }
 
 LogindSource::~LogindSource() = default;
@@ -79,7 +80,7 @@ void LogindSource::detach()
 {
     if (!m_attached)
         return;
-    qCDebug(lcPresence) << "logind has gone";
+    qCDebug(chronvelPresence) << "logind has gone";
     m_attached = false;
     ++m_attachment;
     m_bus.disconnect(service, managerPath, managerInterface, QStringLiteral("PrepareForSleep"),
@@ -106,7 +107,8 @@ void LogindSource::takeSleepDelay()
             << QStringLiteral("Storing the open session") << QStringLiteral("delay");
     callAsync(m_bus, inhibit, this, m_attachment, [this](const QDBusMessage& reply) {
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-            qCDebug(lcPresence) << "logind refused a sleep delay lock:" << reply.errorMessage();
+            qCDebug(chronvelPresence)
+                << "logind refused a sleep delay lock:" << reply.errorMessage();
             return;
         }
         m_sleepDelay = reply.arguments().constFirst().value<QDBusUnixFileDescriptor>();
@@ -126,7 +128,7 @@ void LogindSource::findSession()
         // a terminal multiplexer): the session is named in the environment.
         const QString id = qEnvironmentVariable("XDG_SESSION_ID");
         if (id.isEmpty()) {
-            qCDebug(lcPresence) << "not in a logind session: session locks are not watched";
+            qCDebug(chronvelPresence) << "not in a logind session: session locks are not watched";
             return;
         }
         QDBusMessage byId = managerCall(QStringLiteral("GetSession"));
@@ -135,7 +137,8 @@ void LogindSource::findSession()
             if (named.type() == QDBusMessage::ReplyMessage && !named.arguments().isEmpty())
                 followSession(named.arguments().constFirst().value<QDBusObjectPath>().path());
             else
-                qCDebug(lcPresence) << "logind knows no session for us:" << named.errorMessage();
+                qCDebug(chronvelPresence)
+                    << "logind knows no session for us:" << named.errorMessage();
         });
     });
 }

@@ -1,4 +1,5 @@
 #include "platform/presence/PresenceLog.h"
 
-// Quiet unless asked for: an unavailable source is normal on many desktops.
-Q_LOGGING_CATEGORY(lcPresence, "chronvel.presence", QtWarningMsg)
+// Every category of the program shows information and above by default;
+// debug lines are asked for with QT_LOGGING_RULES="chronvel.presence.debug=true".
+Q_LOGGING_CATEGORY(chronvelPresence, "chronvel.presence", QtInfoMsg)

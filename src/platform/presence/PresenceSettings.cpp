@@ -17,7 +17,7 @@ PresenceSettings::PresenceSettings(const QString& path)
     const qlonglong seconds = value.toString().trimmed().toLongLong(&ok);
     // A day is more than anyone means; beyond it the value is a typo.
     if (!ok || seconds < 0 || seconds > 24 * 3600) {
-        qCWarning(lcPresence,
+        qCWarning(chronvelPresence,
                   "Chronvel: [tracking] idleSeconds=%s in %s is not a number of seconds from 0 "
                   "to 86400; using %lld",
                   qPrintable(value.toString()), qPrintable(path),

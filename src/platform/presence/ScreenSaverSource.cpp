@@ -25,7 +25,7 @@ ScreenSaverSource::ScreenSaverSource(const QDBusConnection& bus, QObject* parent
     : PresenceSource(parent), m_bus(bus)
 {
     if (!m_bus.isConnected()) {
-        qCDebug(lcPresence) << "no session bus: the desktop's screen saver is not watched";
+        qCDebug(chronvelPresence) << "no session bus: the desktop's screen saver is not watched";
         return;
     }
     const char* handlers[2] = {SLOT(freedesktopActiveChanged(bool)),
@@ -41,7 +41,7 @@ ScreenSaverSource::ScreenSaverSource(const QDBusConnection& bus, QObject* parent
         }
     }
     if (!anyRunning)
-        qCDebug(lcPresence) << "no screen saver on the session bus yet";
+        qCDebug(chronvelPresence) << "no screen saver on the session bus yet";
 }
 
 ScreenSaverSource::~ScreenSaverSource() = default;

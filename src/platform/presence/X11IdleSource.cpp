@@ -11,17 +11,18 @@ X11IdleSource::X11IdleSource(const QByteArray& displayName, std::chrono::millise
     connect(&m_watch, &IdleWatch::away, this, &PresenceSource::away);
     connect(&m_watch, &IdleWatch::back, this, &PresenceSource::back);
     if (!m_watch.isEnabled()) {
-        qCDebug(lcPresence) << "idle detection is off (idleSeconds=0)";
+        qCDebug(chronvelPresence) << "idle detection is off (idleSeconds=0)";
         return;
     }
     if (!m_connection.isConnected()) {
-        qCDebug(lcPresence) << "no X display: idle time is not watched";
+        qCDebug(chronvelPresence) << "no X display: idle time is not watched";
         return;
     }
     const xcb_query_extension_reply_t* extension =
         xcb_get_extension_data(m_connection.xcb(), &xcb_screensaver_id);
     if (!extension || !extension->present) {
-        qCDebug(lcPresence) << "the X server has no MIT-SCREEN-SAVER: idle time is not watched";
+        qCDebug(chronvelPresence)
+            << "the X server has no MIT-SCREEN-SAVER: idle time is not watched";
         return;
     }
     m_available = true;
@@ -58,7 +59,7 @@ void X11IdleSource::sample()
     if (!reply) {
         if (!m_connection.isConnected()) {
             m_available = false;
-            qCDebug(lcPresence) << "the X connection broke: idle time is no longer watched";
+            qCDebug(chronvelPresence) << "the X connection broke: idle time is no longer watched";
         }
         return;
     }

@@ -8,14 +8,15 @@ X11ScreenSaverSource::X11ScreenSaverSource(const QByteArray& displayName, QObjec
     : PresenceSource(parent), m_connection(displayName)
 {
     if (!m_connection.isConnected()) {
-        qCDebug(lcPresence) << "no X display: the X screen saver is not watched";
+        qCDebug(chronvelPresence) << "no X display: the X screen saver is not watched";
         return;
     }
     xcb_connection_t* c = m_connection.xcb();
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_screensaver_id);
     if (!extension || !extension->present) {
-        qCDebug(lcPresence) << "the X server has no MIT-SCREEN-SAVER: its screen saver is not "
-                               "watched";
+        qCDebug(chronvelPresence)
+            << "the X server has no MIT-SCREEN-SAVER: its screen saver is not "
+               "watched";
         return;
     }
     // The version must be asked before the extension's requests are used.

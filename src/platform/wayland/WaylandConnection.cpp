@@ -8,10 +8,6 @@
 #include <cstring>
 #include <wayland-client.h>
 
-// Quiet below warnings unless asked for: a missing protocol is normal on
-// many compositors.
-Q_LOGGING_CATEGORY(chronvelWayland, "chronvel.wayland", QtWarningMsg)
-
 WaylandConnection::WaylandConnection(const QByteArray& socketName, QObject* parent)
     : QObject(parent)
 {

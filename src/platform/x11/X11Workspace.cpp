@@ -7,8 +7,6 @@
 #include <QMimeDatabase>
 #include <QSet>
 
-Q_LOGGING_CATEGORY(chronvelX11, "chronvel.x11")
-
 namespace {
 
 // A None shorter than this is the blip between two windows; after a longer
