@@ -9,10 +9,9 @@
 set -uo pipefail
 bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/x11-lib.sh"
+source "$here/../../scripts/shell-lib.sh"
 
 work=$(mktemp -d)
-trap 'x11_cleanup; rm -rf "$work"' EXIT
 
 # Two free loopback ports each (listen, and the GUI one above it).
 free_port() {
@@ -26,13 +25,13 @@ free_port() {
 start_syncthing() { # home
     STNOUPGRADE=1 syncthing serve --home="$1" --no-browser --no-restart --logflags=0 \
         >"$1/log" 2>&1 &
-    x11_track_pid $!
+    track_pid $!
 }
 
 mkdir -p "$work/a/sync" "$work/b/sync"
 for side in a b; do
     syncthing generate --home="$work/$side/st" --no-default-folder >/dev/null 2>&1 ||
-        { fail "syncthing generate ($side)"; finish; exit; }
+        die "syncthing generate ($side) failed"
 done
 port_a=$(free_port)
 port_b=$(free_port)
@@ -40,7 +39,7 @@ while [ "$port_b" = "$port_a" ] || [ "$port_b" = "$((port_a + 1))" ] || [ "$port
     port_b=$(free_port)
 done
 python3 "$here/syncthing-pair.py" "$work/a/st" "$port_a" "$work/a/sync" \
-    "$work/b/st" "$port_b" "$work/b/sync" || { fail "pairing the two Syncthing homes"; finish; exit; }
+    "$work/b/st" "$port_b" "$work/b/sync" || die "pairing the two Syncthing homes failed"
 start_syncthing "$work/a/st"
 start_syncthing "$work/b/st"
 
@@ -49,15 +48,15 @@ mkdir -p "$work/a/config/Chronvel"
 printf '[devices]\nfolder=%s\nname=Computer A\n' "$work/a/sync" >"$work/a/config/Chronvel/Chronvel.conf"
 x11_start_client xterm -title devices-xterm
 x11_activate "$X11_WINDOW"
-XDG_DATA_HOME=$work/a XDG_CONFIG_HOME=$work/a/config LC_ALL=C.UTF-8 "$bin" >"$work/a/chronvel.log" 2>&1 &
-chronvel=$!
-x11_track_pid "$chronvel"
+HOME_DIR=$work/a
+start_chronvel XDG_CONFIG_HOME="$work/a/config" || die "chronvel did not start"
 sleep 4
 x11_start_client xterm -title devices-second
 x11_activate "$X11_WINDOW"
 sleep 2.5
-kill -TERM "$chronvel"
-wait "$chronvel"
+kill -TERM "$CHRONVEL_PID"
+wait "$CHRONVEL_PID"
+untrack_pid "$CHRONVEL_PID"
 
 live="$work/a/Chronvel/data.db"
 id=$(head -n 1 "$work/a/Chronvel/device-id" 2>/dev/null)
@@ -81,7 +80,7 @@ if [ -n "$id" ] && [ "$(copy_sums "$work/a/sync/$id")" = "$expected" ]; then
     pass "A's copy holds its data file's rows"
 else
     fail "A's copy: $(copy_sums "$work/a/sync/$id") against $expected"
-    cat "$work/a/chronvel.log"
+    cat "$work/a/out.log"
 fi
 
 # The copy arriving at B through Syncthing.
