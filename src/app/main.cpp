@@ -6,6 +6,7 @@
 #include "app/SignalQuit.h"
 #include "app/UiPlatform.h"
 #include "app/WorkspaceChoice.h"
+#include "limits/LimitSetup.h"
 #include "orb/OrbWindowManager.h"
 #include "platform/PresenceMonitor.h"
 #include "platform/memory/FreeMemory.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <cstdio>
+#include <optional>
 
 // How the program stops. Every path stores the open session:
 // - Quit (the menu's item, the detail panel's button) and SIGTERM, SIGINT,
@@ -78,9 +80,16 @@ int main(int argc, char* argv[])
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
     SessionRescue rescue(tracker, store);
-    QObject::connect(&delegate, &AppDelegate::launchSettled, &presence, [&presence, &store] {
+    // Categories, limits and goals from Chronvel.conf, followed as it changes.
+    std::optional<LimitSetup> limits;
+    QObject::connect(&delegate, &AppDelegate::launchSettled, &presence, [&] {
         addPresenceSources(presence, PresenceSettings(PresenceSettings::defaultPath()),
                            [&store] { store.flush(std::chrono::seconds(2)); });
+        // After the first frame: measuring may wait for the desktop entries.
+        limits.emplace(
+            PresenceSettings::defaultPath(),
+            [&desktop = *workspace](const QString& id) { return desktop.applicationPath(id); },
+            tracker, store);
         // Start-up's transient allocations are over.
         returnFreeMemory();
     });

@@ -1,0 +1,103 @@
+#include "limits/LimitEvaluator.h"
+
+#include "categories/Categories.h"
+
+#include <algorithm>
+
+LimitEvaluator::LimitEvaluator(const Categories& categories, Clock clock)
+    : m_categories(categories), m_clock(std::move(clock))
+{
+    if (!m_clock)
+        m_clock = [] { return std::chrono::system_clock::now(); };
+}
+
+void LimitEvaluator::setRules(QList<LimitRule> rules)
+{
+    m_rules = std::move(rules);
+    m_progress.clear();
+}
+
+LimitProgress LimitEvaluator::measure(const LimitRule& rule,
+                                      const QList<AppUsageSummary>& today) const
+{
+    LimitProgress progress{rule, {}, {}, 0};
+    // A category wins over an application of the same name; an application
+    // id rarely is a word like "Games".
+    if (const std::optional<QString> category = m_categories.find(rule.target)) {
+        progress.category = *category;
+        for (const AppUsageSummary& app : today) {
+            if (m_categories.categoryOf(app.bundleID) == *category)
+                progress.used += app.totalDuration;
+        }
+        return progress;
+    }
+    progress.application = rule.target;
+    for (const AppUsageSummary& app : today) {
+        if (app.bundleID.compare(rule.target, Qt::CaseInsensitive) == 0) {
+            progress.used += app.totalDuration;
+            progress.application = app.appName;
+        }
+    }
+    return progress;
+}
+
+bool LimitEvaluator::firstTime(const LimitRule& rule, int threshold)
+{
+    const QString key = QStringLiteral("%1|%2|%3|%4")
+                            .arg(int(rule.kind))
+                            .arg(rule.target.toLower())
+                            .arg(rule.amount.count())
+                            .arg(threshold);
+    if (m_told.contains(key))
+        return false;
+    m_told.insert(key);
+    return true;
+}
+
+QList<LimitEvent> LimitEvaluator::evaluate(const QList<AppUsageSummary>& today)
+{
+    const TimePoint day = StoredTime::startOfDay(m_clock());
+    if (day != m_day) {
+        m_day = day;
+        m_told.clear();
+    }
+    QList<LimitEvent> events;
+    m_progress.clear();
+    for (const LimitRule& rule : std::as_const(m_rules)) {
+        const LimitProgress progress = measure(rule, today);
+        m_progress.append(progress);
+        if (rule.kind == LimitRule::Kind::Goal) {
+            if (progress.left() <= 0 && firstTime(rule, 100))
+                events.append({LimitEvent::Kind::GoalReached, progress});
+            continue;
+        }
+        if (progress.left() <= 0) {
+            // Both thresholds are passed; the second says all there is.
+            const bool reached = firstTime(rule, 100);
+            firstTime(rule, 80);
+            if (reached)
+                events.append({LimitEvent::Kind::LimitReached, progress});
+        } else if (progress.fraction() >= nearFraction && firstTime(rule, 80)) {
+            events.append({LimitEvent::Kind::NearLimit, progress});
+        }
+    }
+    return events;
+}
+
+std::optional<double> LimitEvaluator::timeLeft(const QString& bundleID) const
+{
+    if (bundleID.isEmpty())
+        return std::nullopt;
+    std::optional<double> least;
+    const QString category = m_categories.categoryOf(bundleID);
+    for (const LimitProgress& progress : m_progress) {
+        if (progress.rule.kind != LimitRule::Kind::Limit)
+            continue;
+        const bool holds = progress.category.isEmpty()
+                               ? progress.rule.target.compare(bundleID, Qt::CaseInsensitive) == 0
+                               : progress.category == category;
+        if (holds)
+            least = least ? std::min(*least, progress.left()) : progress.left();
+    }
+    return least;
+}
