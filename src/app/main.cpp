@@ -22,7 +22,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <cstdio>
-#include <optional>
 
 // How the program stops. Every path stores the open session:
 // - Quit (the menu's item, the detail panel's button) and SIGTERM, SIGINT,
@@ -73,6 +72,11 @@ int main(int argc, char* argv[])
         [&desktop = *workspace](const QUrl& url) { desktop.openURL(url); });
     UserActions::setDashboardLauncher(&dashboardLauncher);
     const auto forgetLauncher = qScopeGuard([] { UserActions::setDashboardLauncher(nullptr); });
+    // Categories, limits and goals from Chronvel.conf, followed as it changes.
+    LimitSetup limits(
+        PresenceSettings::defaultPath(),
+        [&desktop = *workspace](const QString& id) { return desktop.applicationPath(id); }, tracker,
+        store);
     OrbWindowManager orbWindows(tracker, store, *workspace);
 
     SignalQuit signalQuit;
@@ -80,16 +84,10 @@ int main(int argc, char* argv[])
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
     SessionRescue rescue(tracker, store);
-    // Categories, limits and goals from Chronvel.conf, followed as it changes.
-    std::optional<LimitSetup> limits;
     QObject::connect(&delegate, &AppDelegate::launchSettled, &presence, [&] {
         addPresenceSources(presence, PresenceSettings(PresenceSettings::defaultPath()),
                            [&store] { store.flush(std::chrono::seconds(2)); });
-        // After the first frame: measuring may wait for the desktop entries.
-        limits.emplace(
-            PresenceSettings::defaultPath(),
-            [&desktop = *workspace](const QString& id) { return desktop.applicationPath(id); },
-            tracker, store);
+        limits.start();
         // Start-up's transient allocations are over.
         returnFreeMemory();
     });

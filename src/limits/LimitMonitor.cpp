@@ -11,23 +11,32 @@ LimitMonitor::LimitMonitor(AppTracker& tracker, DataStore& store, const Categori
       m_clock(clock ? std::move(clock) : [] { return std::chrono::system_clock::now(); }),
       m_notify(std::move(notify))
 {
-    // The tracker publishes every second and several times per switch; one
-    // measurement a second is all a limit needs.
     m_throttle.setSingleShot(true);
     m_throttle.setInterval(1000);
     connect(&m_throttle, &QTimer::timeout, this, &LimitMonitor::evaluateNow);
-    connect(&tracker, &AppTracker::changed, &m_throttle, [this] {
+}
+
+void LimitMonitor::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    // The tracker publishes every second and several times per switch; one
+    // measurement a second is all a limit needs.
+    connect(&m_tracker, &AppTracker::changed, &m_throttle, [this] {
         if (!m_throttle.isActive())
             m_throttle.start();
     });
-    connect(&tracker, &AppTracker::sessionChanged, this, &LimitMonitor::sessionChanged);
+    connect(&m_tracker, &AppTracker::sessionChanged, this, &LimitMonitor::sessionChanged);
     readStored();
+    evaluateNow();
 }
 
 void LimitMonitor::setRules(QList<LimitRule> rules)
 {
     m_evaluator.setRules(std::move(rules));
-    evaluateNow();
+    if (m_started)
+        evaluateNow();
 }
 
 void LimitMonitor::sessionChanged()

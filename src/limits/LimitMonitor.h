@@ -26,7 +26,11 @@ public:
     LimitMonitor(AppTracker& tracker, DataStore& store, const Categories& categories, Notify notify,
                  LimitEvaluator::Clock clock = {}, QObject* parent = nullptr);
 
-    // New limits and goals (or new categories behind them): measured at once.
+    // Follows the tracker from now on. Until then nothing is read or
+    // measured: start-up's first frame does not wait on the store.
+    void start();
+    // New limits and goals (or new categories behind them): measured at once
+    // once started.
     void setRules(QList<LimitRule> rules);
     // Measures now rather than at the next tick.
     void evaluateNow();
@@ -59,4 +63,5 @@ private:
     TimePoint m_storedDay;
     QList<AppUsageSummary> m_today;
     QTimer m_throttle;
+    bool m_started = false;
 };

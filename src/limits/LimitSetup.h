@@ -16,8 +16,12 @@ class DataStore;
 class LimitSetup final : public QObject {
     Q_OBJECT
 public:
+    // Reads the file; measures nothing until started.
     LimitSetup(const QString& confPath, Categories::EntryPath entryPath, AppTracker& tracker,
                DataStore& store, QObject* parent = nullptr);
+    // Once the program's first frame is up: measuring may wait for the store
+    // and for the reading of the desktop entries.
+    void start() { m_monitor.start(); }
 
     const Categories& categories() const { return m_categories; }
     // What the views show: time left beside an application, the orb's warning.

@@ -47,6 +47,8 @@ void LimitMonitorTest::theOpenSessionCountsOnce()
         rig.tracker, rig.store, categories, [&](const LimitEvent& e) { told << e; },
         rig.clock.function());
     monitor.setRules({{LimitRule::Kind::Limit, id, std::chrono::seconds(200)}});
+    QVERIFY(monitor.today().isEmpty()); // nothing read before the start
+    monitor.start();
     QCOMPARE(todayOf(monitor, id), 50.0);
     QCOMPARE(monitor.timeLeftText(id), QStringLiteral("2m left"));
     QVERIFY(!monitor.timeLeftText(terminal.bundleID.value()));
