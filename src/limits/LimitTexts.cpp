@@ -9,10 +9,14 @@
 namespace {
 
 // Whole seconds, so that "over by" never shows a fraction's rounding as 0s
-// while the user is already past the limit.
+// while the user is already past the limit. A whole number of hours reads as
+// the user wrote the limit ("1h", not "1h 0m").
 QString amount(double seconds)
 {
-    return TimeFormatter::compact(std::ceil(std::max(seconds, 0.0)));
+    QString text = TimeFormatter::compact(std::ceil(std::max(seconds, 0.0)));
+    if (text.endsWith(QLatin1String("h 0m")))
+        text.chop(3);
+    return text;
 }
 
 } // namespace

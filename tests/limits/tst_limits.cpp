@@ -242,6 +242,8 @@ void LimitsTest::noticesNameTheTargetInTheUsersLanguage()
                           {{K::Limit, "Games", std::chrono::hours(1)}, "Games", {}, 2880}};
     QCOMPARE(LimitTexts::notice(near, categories, false).summary, "Games: 12m left today");
     QCOMPARE(LimitTexts::notice(near, categories, true).summary, "游戏：今天还剩 12m");
+    QCOMPARE(LimitTexts::notice(near, categories, false).body,
+             "80% of the daily limit of 1h is used.");
     const LimitEvent over{LimitEvent::Kind::LimitReached,
                           {{K::Limit, "xterm", std::chrono::minutes(30)}, {}, "XTerm", 2100}};
     QCOMPARE(LimitTexts::notice(over, categories, false).summary, "XTerm: over the daily limit");
@@ -253,7 +255,7 @@ void LimitsTest::noticesNameTheTargetInTheUsersLanguage()
     const LimitEvent goal{LimitEvent::Kind::GoalReached,
                           {{K::Goal, "Coding", std::chrono::hours(4)}, "Development", {}, 14400}};
     QCOMPARE(LimitTexts::notice(goal, categories, false).summary, "Coding: today's goal reached");
-    QCOMPARE(LimitTexts::notice(goal, categories, true).body, "今天 4h 0m，每日目标 4h 0m。");
+    QCOMPARE(LimitTexts::notice(goal, categories, true).body, "今天 4h，每日目标 4h。");
 }
 
 QTEST_GUILESS_MAIN(LimitsTest)
