@@ -4,7 +4,9 @@
 # desktop entry files it under System; a 10 s limit on System must give the
 # 80 % and the 100 % notice once each, read back from dunst's history. Then
 # Chronvel.conf is replaced while the program runs: a goal already reached
-# must be told within a second, without a restart. xterm stays open throughout.
+# must be told within a second, without a restart. Last, a limit on xterm by
+# its id, already passed, with the program started again in Chinese. xterm
+# stays open throughout.
 #   limits-notify.sh <path to chronvel>
 # Needs DISPLAY (the X11 fixture) and the private buses (the D-Bus fixture).
 set -uo pipefail
@@ -94,4 +96,26 @@ fi
 kill -TERM "$CHRONVEL_PID"
 wait "$CHRONVEL_PID"
 grep -i "warn\|not shown" "$HOME_DIR/out.log" && fail "the program warned: $(cat "$HOME_DIR/out.log")"
+
+# A limit on the application itself, by the id the tracker stored, set below
+# today's use, with the program started again in Chinese: only the 100 %
+# notice, in Chinese, naming the application.
+id=$(sqlite3 "$HOME_DIR/Chronvel/data.db" "SELECT bundleID FROM app_sessions ORDER BY duration DESC LIMIT 1")
+printf '[limits]\n%s = 3s\n' "$id" >"$CONF"
+before=$(notices | grep -c .)
+x11_activate "$X11_WINDOW"
+XDG_DATA_HOME=$HOME_DIR XDG_CONFIG_HOME=$HOME_DIR/config LC_ALL=zh_CN.UTF-8 "$bin" \
+    >"$HOME_DIR/out-zh.log" 2>&1 &
+CHRONVEL_PID=$!
+x11_track_pid "$CHRONVEL_PID"
+sleep 4
+got=$(notices)
+zh=$(grep '^XTerm：已达到每日限额|每日限额 3s 已用完。$' <<<"$got")
+if [ "$(grep -c . <<<"$got")" -eq $((before + 1)) ] && [ "$(grep -c . <<<"$zh")" -eq 1 ]; then
+    pass "a limit of 3s on $id, already passed, in Chinese: one notice [$zh]"
+else
+    fail "limit on $id in Chinese: expected one more notice, the 100 % one, dunst has [$got]"
+fi
+kill -TERM "$CHRONVEL_PID"
+wait "$CHRONVEL_PID"
 finish
