@@ -17,17 +17,22 @@ void LimitEvaluator::setRules(QList<LimitRule> rules)
     m_progress.clear();
 }
 
-LimitProgress LimitEvaluator::measure(const LimitRule& rule,
-                                      const QList<AppUsageSummary>& today) const
+LimitProgress LimitEvaluator::measure(const LimitRule& rule, const QList<AppUsageSummary>& today,
+                                      QStringList& categoryOfToday) const
 {
     LimitProgress progress{rule, {}, {}, 0};
     // A category wins over an application of the same name; an application
     // id rarely is a word like "Games".
     if (const std::optional<QString> category = m_categories.find(rule.target)) {
+        // Each answer may look at an entry file: asked once per application.
+        if (categoryOfToday.isEmpty()) {
+            for (const AppUsageSummary& app : today)
+                categoryOfToday << m_categories.categoryOf(app.bundleID);
+        }
         progress.category = *category;
-        for (const AppUsageSummary& app : today) {
-            if (m_categories.categoryOf(app.bundleID) == *category)
-                progress.used += app.totalDuration;
+        for (qsizetype i = 0; i < today.size(); ++i) {
+            if (categoryOfToday.at(i) == *category)
+                progress.used += today.at(i).totalDuration;
         }
         return progress;
     }
@@ -63,8 +68,9 @@ QList<LimitEvent> LimitEvaluator::evaluate(const QList<AppUsageSummary>& today)
     }
     QList<LimitEvent> events;
     m_progress.clear();
+    QStringList categoryOfToday;
     for (const LimitRule& rule : std::as_const(m_rules)) {
-        const LimitProgress progress = measure(rule, today);
+        const LimitProgress progress = measure(rule, today, categoryOfToday);
         m_progress.append(progress);
         if (rule.kind == LimitRule::Kind::Goal) {
             if (progress.left() <= 0 && firstTime(rule, 100))

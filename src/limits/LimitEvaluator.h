@@ -44,7 +44,10 @@ public:
     std::optional<double> timeLeft(const QString& bundleID) const;
 
 private:
-    LimitProgress measure(const LimitRule& rule, const QList<AppUsageSummary>& today) const;
+    // categoryOfToday: the category of each of today's applications, in
+    // the same order, worked out once per evaluation.
+    LimitProgress measure(const LimitRule& rule, const QList<AppUsageSummary>& today,
+                          QStringList& categoryOfToday) const;
     // Whether this threshold of this rule is told for the first time today.
     bool firstTime(const LimitRule& rule, int threshold);
 
