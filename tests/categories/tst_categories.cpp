@@ -10,6 +10,25 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace {
+
+// One case: the entry's keys (null: no entry at all), Chronvel.conf, the id
+// asked about, and the category with its English and Chinese names.
+void row(const char* name, const QByteArray& entry, const QByteArray& conf, const char* id,
+         const char* key, const char* english, const char* chinese)
+{
+    QTest::newRow(name) << entry << conf << QString::fromUtf8(id) << QString::fromUtf8(key)
+                        << QString::fromUtf8(english) << QString::fromUtf8(chinese);
+}
+
+// An entry with this Categories= and nothing in Chronvel.conf.
+void fromEntry(const char* name, const char* categories, const char* key, const char* chinese)
+{
+    row(name, QByteArray("Categories=") + categories, {}, "app", key, key, chinese);
+}
+
+} // namespace
+
 class CategoriesTest final : public QObject {
     Q_OBJECT
 
@@ -50,156 +69,53 @@ void CategoriesTest::categoryOf_data()
     QTest::addColumn<QString>("chinese");
 
     const QByteArray none;
-    QTest::newRow("main category") << QByteArray("Categories=Development;") << none << "app"
-                                   << "Development"
-                                   << "Development"
-                                   << "开发";
-    QTest::newRow("chat beats its main category")
-        << QByteArray("Categories=Network;InstantMessaging;Qt;") << none << "app"
-        << "Communication"
-        << "Communication"
-        << "沟通";
-    QTest::newRow("mail under Office")
-        << QByteArray("Categories=GNOME;GTK;Office;Email;Calendar;") << none << "app"
-        << "Communication"
-        << "Communication"
-        << "沟通";
-    QTest::newRow("browser") << QByteArray("Categories=Network;WebBrowser;") << none << "app"
-                             << "Internet"
-                             << "Internet"
-                             << "上网";
-    QTest::newRow("network alone")
-        << QByteArray("Categories=Network;FileTransfer;") << none << "app"
-        << "Internet"
-        << "Internet"
-        << "上网";
-    QTest::newRow("game store, Game last")
-        << QByteArray("Categories=Network;FileTransfer;Game;") << none << "app"
-        << "Games"
-        << "Games"
-        << "游戏";
-    QTest::newRow("document viewer")
-        << QByteArray("Categories=Office;Viewer;Graphics;2DGraphics;") << none << "app"
-        << "Office"
-        << "Office"
-        << "办公";
-    QTest::newRow("editor that is an IDE")
-        << QByteArray("Categories=Utility;TextEditor;IDE;") << none << "app"
-        << "Development"
-        << "Development"
-        << "开发";
-    QTest::newRow("player") << QByteArray("Categories=AudioVideo;Player;Recorder;") << none << "app"
-                            << "Media"
-                            << "Media"
-                            << "影音";
-    QTest::newRow("audio alone") << QByteArray("Categories=Audio;") << none << "app"
-                                 << "Media"
-                                 << "Media"
-                                 << "影音";
-    QTest::newRow("science") << QByteArray("Categories=Science;Math;") << none << "app"
-                             << "Education"
-                             << "Education"
-                             << "学习";
-    QTest::newRow("terminal") << QByteArray("Categories=System;TerminalEmulator;") << none << "app"
-                              << "System"
-                              << "System"
-                              << "系统";
-    QTest::newRow("settings") << QByteArray("Categories=GNOME;GTK;Settings;") << none << "app"
-                              << "System"
-                              << "System"
-                              << "系统";
-    QTest::newRow("calculator") << QByteArray("Categories=GNOME;GTK;Utility;Calculator;") << none
-                                << "app"
-                                << "Utilities"
-                                << "Utilities"
-                                << "工具";
-    QTest::newRow("no last semicolon") << QByteArray("Categories=Graphics") << none << "app"
-                                       << "Graphics"
-                                       << "Graphics"
-                                       << "图像";
-    QTest::newRow("no key") << QByteArray("Comment=nothing") << none << "app"
-                            << "Other"
-                            << "Other"
-                            << "其他";
-    QTest::newRow("unknown names only")
-        << QByteArray("Categories=X-Vendor;Building;") << none << "app"
-        << "Other"
-        << "Other"
-        << "其他";
-    QTest::newRow("names are case-sensitive")
-        << QByteArray("Categories=development;") << none << "app"
-        << "Other"
-        << "Other"
-        << "其他";
+    // From the entry alone; the table's order decides, not the entry's.
+    fromEntry("main category", "Development;", "Development", "开发");
+    fromEntry("chat beats its main category", "Network;InstantMessaging;Qt;", "Communication",
+              "沟通");
+    fromEntry("mail under Office", "GNOME;GTK;Office;Email;Calendar;", "Communication", "沟通");
+    fromEntry("browser", "Network;WebBrowser;", "Internet", "上网");
+    fromEntry("network alone", "Network;FileTransfer;", "Internet", "上网");
+    fromEntry("game store, Game last", "Network;FileTransfer;Game;", "Games", "游戏");
+    fromEntry("document viewer", "Office;Viewer;Graphics;2DGraphics;", "Office", "办公");
+    fromEntry("editor that is an IDE", "Utility;TextEditor;IDE;", "Development", "开发");
+    fromEntry("player", "AudioVideo;Player;Recorder;", "Media", "影音");
+    fromEntry("audio alone", "Audio;", "Media", "影音");
+    fromEntry("science", "Science;Math;", "Education", "学习");
+    fromEntry("terminal", "System;TerminalEmulator;", "System", "系统");
+    fromEntry("settings", "GNOME;GTK;Settings;", "System", "系统");
+    fromEntry("calculator", "GNOME;GTK;Utility;Calculator;", "Utilities", "工具");
+    fromEntry("no last semicolon", "Graphics", "Graphics", "图像");
+    fromEntry("unknown names only", "X-Vendor;Building;", "Other", "其他");
+    fromEntry("names are case-sensitive", "development;", "Other", "其他");
     // "\;" is a semicolon inside one name, not a separator.
-    QTest::newRow("escaped semicolon")
-        << QByteArray("Categories=X-A\\;Development;") << none << "app"
-        << "Other"
-        << "Other"
-        << "其他";
-    QTest::newRow("no entry (a window class)") << QByteArray() << none << "XTerm"
-                                               << "Other"
-                                               << "Other"
-                                               << "其他";
-    QTest::newRow("nothing known") << QByteArray() << none << ""
-                                   << "Other"
-                                   << "Other"
-                                   << "其他";
+    fromEntry("escaped semicolon", "X-A\\;Development;", "Other", "其他");
+    row("no key", "Comment=nothing", none, "app", "Other", "Other", "其他");
+    row("no entry (a window class)", {}, none, "XTerm", "Other", "Other", "其他");
+    row("nothing known", {}, none, "", "Other", "Other", "其他");
 
+    // The user's filing and names.
     const QByteArray dev("Categories=Development;IDE;");
-    QTest::newRow("override") << dev << QByteArray("[categories]\napp = Games\n") << "app"
-                              << "Games"
-                              << "Games"
-                              << "游戏";
-    QTest::newRow("override ignores case")
-        << dev << QByteArray("[Categories]\nAPP = games ; evenings only\n") << "app"
-        << "Games"
-        << "Games"
-        << "游戏";
-    QTest::newRow("override of an application with no entry")
-        << QByteArray() << QByteArray("[categories]\nXTerm=Development\n") << "XTerm"
-        << "Development"
-        << "Development"
-        << "开发";
-    QTest::newRow("later line wins")
-        << dev << QByteArray("[categories]\napp=Games\napp=Office\n") << "app"
-        << "Office"
-        << "Office"
-        << "办公";
-    QTest::newRow("other groups do not count")
-        << dev << QByteArray("[limits]\napp=Games\n[tracking]\napp=Games\n") << "app"
-        << "Development"
-        << "Development"
-        << "开发";
-    QTest::newRow("renamed") << dev << QByteArray("[categories]\ncategory.Development = Coding\n")
-                             << "app"
-                             << "Development"
-                             << "Coding"
-                             << "开发";
-    QTest::newRow("renamed in Chinese, used by its new name")
-        << QByteArray() << QByteArray("[categories]\ncategory.Games[zh_CN]=玩\nXTerm=玩\n")
-        << "XTerm"
-        << "Games"
-        << "Games"
-        << "玩";
-    QTest::newRow("added by an override")
-        << dev << QByteArray("[categories]\napp=Writing\n") << "app"
-        << "Writing"
-        << "Writing"
-        << "Writing";
-    QTest::newRow("added and named")
-        << dev
-        << QByteArray("[categories]\ncategory.Writing = Writing\ncategory.Writing[zh] = 写作\n"
-                      "app = writing\n")
-        << "app"
-        << "Writing"
-        << "Writing"
-        << "写作";
-    QTest::newRow("an override without a category is skipped")
-        << dev << QByteArray("[categories]\napp =\n") << "app"
-        << "Development"
-        << "Development"
-        << "开发";
+    row("override", dev, "[categories]\napp = Games\n", "app", "Games", "Games", "游戏");
+    row("override ignores case", dev, "[Categories]\nAPP = games ; evenings only\n", "app", "Games",
+        "Games", "游戏");
+    row("override of an application with no entry", {}, "[categories]\nXTerm=Development\n",
+        "XTerm", "Development", "Development", "开发");
+    row("later line wins", dev, "[categories]\napp=Games\napp=Office\n", "app", "Office", "Office",
+        "办公");
+    row("other groups do not count", dev, "[limits]\napp=Games\n[tracking]\napp=Games\n", "app",
+        "Development", "Development", "开发");
+    row("renamed", dev, "[categories]\ncategory.Development = Coding\n", "app", "Development",
+        "Coding", "开发");
+    row("renamed in Chinese, used by its new name", {},
+        "[categories]\ncategory.Games[zh_CN]=玩\nXTerm=玩\n", "XTerm", "Games", "Games", "玩");
+    row("added by an override", dev, "[categories]\napp=Writing\n", "app", "Writing", "Writing",
+        "Writing");
+    row("added and named", dev,
+        "[categories]\ncategory.Writing = Writing\ncategory.Writing[zh] = 写作\napp = writing\n",
+        "app", "Writing", "Writing", "写作");
+    row("an override without a category is skipped", dev, "[categories]\napp =\n", "app",
+        "Development", "Development", "开发");
 }
 
 void CategoriesTest::categoryOf()
