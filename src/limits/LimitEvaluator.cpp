@@ -46,6 +46,15 @@ LimitProgress LimitEvaluator::measure(const LimitRule& rule, const QList<AppUsag
     return progress;
 }
 
+QList<LimitProgress> LimitEvaluator::measure(const QList<AppUsageSummary>& day) const
+{
+    QList<LimitProgress> progress;
+    QStringList categoryOfDay;
+    for (const LimitRule& rule : m_rules)
+        progress.append(measure(rule, day, categoryOfDay));
+    return progress;
+}
+
 bool LimitEvaluator::firstTime(const LimitRule& rule, int threshold)
 {
     const QString key = QStringLiteral("%1|%2|%3|%4")
@@ -67,11 +76,9 @@ QList<LimitEvent> LimitEvaluator::evaluate(const QList<AppUsageSummary>& today)
         m_told.clear();
     }
     QList<LimitEvent> events;
-    m_progress.clear();
-    QStringList categoryOfToday;
-    for (const LimitRule& rule : std::as_const(m_rules)) {
-        const LimitProgress progress = measure(rule, today, categoryOfToday);
-        m_progress.append(progress);
+    m_progress = measure(today);
+    for (const LimitProgress& progress : std::as_const(m_progress)) {
+        const LimitRule& rule = progress.rule;
         if (rule.kind == LimitRule::Kind::Goal) {
             if (progress.left() <= 0 && firstTime(rule, 100))
                 events.append({LimitEvent::Kind::GoalReached, progress});

@@ -38,6 +38,9 @@ public:
 
     // Every rule with its progress at the last evaluation.
     const QList<LimitProgress>& progress() const { return m_progress; }
+    // Every rule against any day's totals, telling nothing: the dashboard's
+    // days past, where kept() says whether the day kept each one.
+    QList<LimitProgress> measure(const QList<AppUsageSummary>& day) const;
     // The least time left today under the limits that hold for this
     // application, its own and its category's; negative once over; nothing
     // when no limit holds for it.

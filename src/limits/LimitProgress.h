@@ -19,4 +19,9 @@ struct LimitProgress {
     // Negative once over.
     double left() const { return amount() - used; }
     double fraction() const { return used / amount(); }
+    // The day stayed within the limit, or reached the goal.
+    bool kept() const
+    {
+        return rule.kind == LimitRule::Kind::Limit ? used <= amount() : used >= amount();
+    }
 };

@@ -62,6 +62,7 @@ private slots:
     void evaluate_data();
     void evaluate();
     void timeLeftTakesTheTightestLimit();
+    void aDayPastIsMeasuredWithoutTelling();
 };
 
 void LimitsTest::parseAmount_data()
@@ -199,6 +200,25 @@ void LimitsTest::timeLeftTakesTheTightestLimit()
     QCOMPARE(evaluator.timeLeft(QString()), std::nullopt);
     evaluator.evaluate(totals("xterm=700 top=720"));
     QCOMPARE(evaluator.timeLeft(QStringLiteral("xterm")), -220.0);
+}
+
+void LimitsTest::aDayPastIsMeasuredWithoutTelling()
+{
+    const Categories categories({}, CategorySettings(ConfFile::parse(filing)));
+    LimitEvaluator evaluator(categories);
+    evaluator.setRules(
+        LimitSettings(ConfFile::parse("[limits]\nGames=1m\nxterm=1m\n[goals]\nCoding=2m\n"))
+            .rules());
+    const QList<LimitProgress> day =
+        evaluator.measure(totals("chess=40 supertux=30 ide=120 xterm=60"));
+    QCOMPARE(day.size(), 3);
+    QCOMPARE(day[0].used, 70.0);
+    QVERIFY(!day[0].kept()); // 70 s of games against 60
+    QVERIFY(day[1].kept());  // exactly the limit is within it
+    QVERIFY(day[2].kept());  // the goal reached
+    QVERIFY(!evaluator.measure(totals("ide=119"))[2].kept());
+    // Nothing was told: today's evaluation tells it all.
+    QCOMPARE(describe(evaluator.evaluate(totals("chess=40 supertux=30"))), "reached:Games");
 }
 
 QTEST_GUILESS_MAIN(LimitsTest)
