@@ -57,11 +57,10 @@ QList<LimitProgress> LimitEvaluator::measure(const QList<AppUsageSummary>& day) 
 
 bool LimitEvaluator::firstTime(const LimitRule& rule, int threshold)
 {
+    // In one pass: a target is the user's text and may hold a "%1" of its own.
     const QString key = QStringLiteral("%1|%2|%3|%4")
-                            .arg(int(rule.kind))
-                            .arg(rule.target.toLower())
-                            .arg(rule.amount.count())
-                            .arg(threshold);
+                            .arg(QString::number(int(rule.kind)), rule.target.toLower(),
+                                 QString::number(rule.amount.count()), QString::number(threshold));
     if (m_told.contains(key))
         return false;
     m_told.insert(key);
