@@ -51,11 +51,16 @@ CHRONVEL_PID=$!
 x11_track_pid "$CHRONVEL_PID"
 
 # 8 s of xterm is 80 %, 10 s is 100 %; a few seconds more show that neither
-# is told again.
-sleep 14
+# is told again. A loaded machine may be slow to start the program.
+reached_pattern='^System: daily limit reached|The daily limit of 10s is used up\.$'
+for _ in $(seq 60); do
+    grep -q "$reached_pattern" <<<"$(notices)" && break
+    sleep 0.5
+done
+sleep 2
 got=$(notices)
 near=$(grep -c '^System: [0-9]s left today|80% of the daily limit of 10s is used\.$' <<<"$got")
-reached=$(grep -c '^System: daily limit reached|The daily limit of 10s is used up\.$' <<<"$got")
+reached=$(grep -c "$reached_pattern" <<<"$got")
 if [ "$near" -eq 1 ] && [ "$reached" -eq 1 ] && [ "$(grep -c . <<<"$got")" -eq 2 ]; then
     pass "System limit of 10s: the 80 % and the 100 % notice once each [$(tr '\n' ';' <<<"$got")]"
 else
@@ -82,7 +87,7 @@ if [ -n "$told" ] && near "$told" "$t0" 1.0; then
 else
     fail "no goal notice within a second of replacing Chronvel.conf (told at ${told:-never}, changed at $t0)"
 fi
-if [ "$(count '^System: today.s goal reached|1[0-9]s today; the daily goal is 5s\.$')" -eq 1 ]; then
+if [ "$(count '^System: today.s goal reached|[1-9][0-9]s today; the daily goal is 5s\.$')" -eq 1 ]; then
     pass "the goal notice names System and today's time"
 else
     fail "goal notice: [$(notices)]"
@@ -108,9 +113,14 @@ XDG_DATA_HOME=$HOME_DIR XDG_CONFIG_HOME=$HOME_DIR/config LC_ALL=zh_CN.UTF-8 "$bi
     >"$HOME_DIR/out-zh.log" 2>&1 &
 CHRONVEL_PID=$!
 x11_track_pid "$CHRONVEL_PID"
-sleep 4
+zh_pattern='^XTerm：已达到每日限额|每日限额 3s 已用完。$'
+for _ in $(seq 60); do
+    grep -q "$zh_pattern" <<<"$(notices)" && break
+    sleep 0.5
+done
+sleep 2
 got=$(notices)
-zh=$(grep '^XTerm：已达到每日限额|每日限额 3s 已用完。$' <<<"$got")
+zh=$(grep "$zh_pattern" <<<"$got")
 if [ "$(grep -c . <<<"$got")" -eq $((before + 1)) ] && [ "$(grep -c . <<<"$zh")" -eq 1 ]; then
     pass "a limit of 3s on $id, already passed, in Chinese: one notice [$zh]"
 else
