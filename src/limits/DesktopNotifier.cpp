@@ -8,8 +8,6 @@
 #include <QDBusPendingReply>
 #include <QVariantMap>
 
-DesktopNotifier::DesktopNotifier(QDBusConnection bus) : m_bus(std::move(bus)) {}
-
 void DesktopNotifier::notify(const QString& summary, const QString& body)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -23,7 +21,9 @@ void DesktopNotifier::notify(const QString& summary, const QString& body)
                             {QStringLiteral("urgency"), QVariant::fromValue(uchar(1))}};
     call << QStringLiteral("Chronvel") << uint(0) << desktopId << summary << body << QStringList()
          << hints << int(-1);
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call));
+    if (!m_bus)
+        m_bus = QDBusConnection::sessionBus();
+    auto* watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(call));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [summary](QDBusPendingCallWatcher* finished) {
                          const QDBusPendingReply<uint> reply = *finished;
