@@ -12,7 +12,7 @@
 set -uo pipefail
 bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/x11-lib.sh"
+source "$here/../../scripts/shell-lib.sh"
 
 [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || { echo "needs the private buses of scripts/dbus-fixture.sh"; exit 1; }
 command -v dunst >/dev/null && command -v dunstctl >/dev/null ||
@@ -38,7 +38,7 @@ count() { notices | grep -c -- "$1"; }
 
 # dunst with its built-in settings: an empty configuration directory of its own.
 XDG_CONFIG_HOME=$HOME_DIR/dunst dunst >"$HOME_DIR/dunst.log" 2>&1 &
-x11_track_pid $!
+track_pid $!
 for _ in $(seq 100); do dunstctl is-paused >/dev/null 2>&1 && break; sleep 0.05; done
 dunstctl is-paused >/dev/null 2>&1 || fail "dunst did not take the notification service"
 
@@ -48,7 +48,7 @@ x11_activate "$X11_WINDOW"
 XDG_DATA_HOME=$HOME_DIR XDG_CONFIG_HOME=$HOME_DIR/config LC_ALL=C.UTF-8 "$bin" \
     >"$HOME_DIR/out.log" 2>&1 &
 CHRONVEL_PID=$!
-x11_track_pid "$CHRONVEL_PID"
+track_pid "$CHRONVEL_PID"
 
 # 8 s of xterm is 80 %, 10 s is 100 %; a few seconds more show that neither
 # is told again. A loaded machine may be slow to start the program.
@@ -112,7 +112,7 @@ x11_activate "$X11_WINDOW"
 XDG_DATA_HOME=$HOME_DIR XDG_CONFIG_HOME=$HOME_DIR/config LC_ALL=zh_CN.UTF-8 "$bin" \
     >"$HOME_DIR/out-zh.log" 2>&1 &
 CHRONVEL_PID=$!
-x11_track_pid "$CHRONVEL_PID"
+track_pid "$CHRONVEL_PID"
 zh_pattern='^XTerm：已达到每日限额|每日限额 3s 已用完。$'
 for _ in $(seq 60); do
     grep -q "$zh_pattern" <<<"$(notices)" && break
