@@ -21,6 +21,8 @@ packages=(
     sqlite3 imagemagick desktop-file-utils fonts-dejavu-core fonts-wqy-microhei fonts-symbola
     # input idle time and the X screen saver; private buses with fake services
     x11-xserver-utils dbus-daemon dbus-bin python3-dbus python3-gi
+    # a real notification server for the limits' notices (tests/e2e/limits-notify.sh)
+    dunst
     # counting the GUI thread's system calls (bench/measure/presence-syscalls.sh)
     strace
     clang-format-14

@@ -8,6 +8,7 @@
 #include "app/WorkspaceChoice.h"
 #include "devices/DeviceCopier.h"
 #include "devices/DeviceIdentity.h"
+#include "limits/LimitSetup.h"
 #include "orb/OrbWindowManager.h"
 #include "platform/PresenceMonitor.h"
 #include "platform/memory/FreeMemory.h"
@@ -74,6 +75,11 @@ int main(int argc, char* argv[])
         [&desktop = *workspace](const QUrl& url) { desktop.openURL(url); });
     UserActions::setDashboardLauncher(&dashboardLauncher);
     const auto forgetLauncher = qScopeGuard([] { UserActions::setDashboardLauncher(nullptr); });
+    // Categories, limits and goals from Chronvel.conf, followed as it changes.
+    LimitSetup limits(
+        PresenceSettings::defaultPath(),
+        [&desktop = *workspace](const QString& id) { return desktop.applicationPath(id); }, tracker,
+        store);
     OrbWindowManager orbWindows(tracker, store, *workspace);
     // Copies of this computer's sessions for the user's other computers, when
     // a sync folder is set; they start once the orb is on screen.
@@ -94,9 +100,10 @@ int main(int argc, char* argv[])
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
     SessionRescue rescue(tracker, store);
-    QObject::connect(&delegate, &AppDelegate::launchSettled, &presence, [&presence, &store] {
+    QObject::connect(&delegate, &AppDelegate::launchSettled, &presence, [&] {
         addPresenceSources(presence, PresenceSettings(PresenceSettings::defaultPath()),
                            [&store] { store.flush(std::chrono::seconds(2)); });
+        limits.start();
         // Start-up's transient allocations are over.
         returnFreeMemory();
     });

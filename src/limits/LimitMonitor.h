@@ -1,0 +1,67 @@
+#pragma once
+
+#include "limits/LimitEvaluator.h"
+#include "store/AppUsageSummary.h"
+
+#include <QList>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+class AppTracker;
+class Categories;
+class DataStore;
+
+// Keeps the limits and goals up to date with today's use and tells each
+// crossed threshold once. The stored part of today is read from the store
+// only when a session opens or closes; the open session's running length is
+// added on the tracker's tick, at most once a second. What the views need
+// comes from here.
+class LimitMonitor final : public QObject {
+    Q_OBJECT
+public:
+    using Notify = std::function<void(const LimitEvent& event)>;
+
+    LimitMonitor(AppTracker& tracker, DataStore& store, const Categories& categories, Notify notify,
+                 LimitEvaluator::Clock clock = {}, QObject* parent = nullptr);
+
+    // Follows the tracker from now on. Until then nothing is read or
+    // measured: start-up's first frame does not wait on the store.
+    void start();
+    // New limits and goals (or new categories behind them): measured at once
+    // once started.
+    void setRules(QList<LimitRule> rules);
+    // Measures now rather than at the next tick.
+    void evaluateNow();
+
+    const LimitEvaluator& evaluator() const { return m_evaluator; }
+    // Today's totals per application as last measured, the open session included.
+    const QList<AppUsageSummary>& today() const { return m_today; }
+
+    // "12m left" / "over by 5m" beside an application under a limit, in the
+    // user's language (read afresh); nothing without a limit.
+    std::optional<QString> timeLeftText(const QString& bundleID) const;
+    // The frontmost application is within warningSeconds of a limit, or over.
+    bool frontmostNearLimit() const;
+    static constexpr double warningSeconds = 10 * 60;
+
+signals:
+    // After every measurement; views re-read what they show.
+    void changed();
+
+private:
+    void sessionChanged();
+    void readStored();
+
+    AppTracker& m_tracker;
+    DataStore& m_store;
+    LimitEvaluator m_evaluator;
+    LimitEvaluator::Clock m_clock;
+    Notify m_notify;
+    QList<AppUsageSummary> m_stored; // today without the open session
+    TimePoint m_storedDay;
+    QList<AppUsageSummary> m_today;
+    QTimer m_throttle;
+    bool m_started = false;
+};
