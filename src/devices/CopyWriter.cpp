@@ -127,18 +127,22 @@ bool CopyWriter::liveChanged()
     return changed;
 }
 
-MonthFiles::Prints CopyWriter::allPrints()
+MonthFiles::Prints CopyWriter::allPrints(const std::string& currentMonth)
 {
     sqlite3* db = live();
-    Statement query(db, "SELECT substr(\"startTime\", 1, 7) AS month, count(*), "
-                        "total(\"duration\"), coalesce(max(\"id\"), 0), coalesce(sum(\"id\"), 0), "
-                        "max(\"endTime\") FROM \"app_sessions\" GROUP BY month");
+    Statement query(db, "SELECT CASE WHEN substr(\"startTime\", 1, 7) >= ?1 THEN "
+                        "substr(\"startTime\", 1, 10) ELSE substr(\"startTime\", 1, 7) END AS "
+                        "piece, count(*), total(\"duration\"), coalesce(max(\"id\"), 0), "
+                        "coalesce(sum(\"id\"), 0), max(\"endTime\") FROM \"app_sessions\" "
+                        "GROUP BY piece");
+    query.bind(1, currentMonth);
     MonthFiles::Prints prints;
     int rc;
     while ((rc = sqlite3_step(query.handle)) == SQLITE_ROW) {
-        const unsigned char* month = sqlite3_column_text(query.handle, 0);
-        if (month)
-            prints[reinterpret_cast<const char*>(month)] = printFrom(query.handle, 1);
+        // A start that is no stored time text has no file to go to.
+        const unsigned char* key = sqlite3_column_text(query.handle, 0);
+        if (key && MonthFiles::keyOf(MonthFiles::fileName(reinterpret_cast<const char*>(key))))
+            prints[reinterpret_cast<const char*>(key)] = printFrom(query.handle, 1);
     }
     if (rc != SQLITE_DONE)
         throw CopyError(sqlite3_errmsg(db));
@@ -151,8 +155,8 @@ MonthFiles::Print CopyWriter::printOf(const std::string& month)
     Statement query(db, "SELECT count(*), total(\"duration\"), coalesce(max(\"id\"), 0), "
                         "coalesce(sum(\"id\"), 0), max(\"endTime\") FROM \"app_sessions\" "
                         "WHERE \"startTime\" >= ? AND \"startTime\" < ?");
-    query.bind(1, MonthFiles::monthStart(month));
-    query.bind(2, MonthFiles::nextMonthStart(month));
+    query.bind(1, MonthFiles::start(month));
+    query.bind(2, MonthFiles::end(month));
     if (sqlite3_step(query.handle) != SQLITE_ROW)
         throw CopyError(sqlite3_errmsg(db));
     return printFrom(query.handle, 0);
@@ -195,8 +199,8 @@ std::int64_t CopyWriter::writeMonth(const std::string& month)
                            "\"appName\", \"startTime\", \"endTime\", \"duration\" FROM "
                            "live.\"app_sessions\" WHERE \"startTime\" >= ? AND \"startTime\" < ? "
                            "ORDER BY \"id\"");
-            copy.bind(1, MonthFiles::monthStart(month));
-            copy.bind(2, MonthFiles::nextMonthStart(month));
+            copy.bind(1, MonthFiles::start(month));
+            copy.bind(2, MonthFiles::end(month));
             if (sqlite3_step(copy.handle) != SQLITE_DONE)
                 throw CopyError(sqlite3_errmsg(db));
             rows = sqlite3_changes64(db);

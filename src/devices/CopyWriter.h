@@ -9,7 +9,7 @@
 
 struct sqlite3;
 
-// Reads the live data file and writes month files into this device's folder.
+// Reads the live data file and writes day and month files into this device's folder.
 // Runs on the copier's thread; every call may throw CopyError. A month file
 // is written under a temporary name in the same folder and renamed into
 // place, so a sync tool or a reader only ever sees whole files. The copies
@@ -29,15 +29,16 @@ public:
     // True the first time, then whenever another connection (the tracker's
     // writer) committed since the last call, or the file was replaced.
     bool liveChanged();
-    // Every month's print, by one pass over the table.
-    MonthFiles::Prints allPrints();
-    // One month's print, through the startTime index.
-    MonthFiles::Print printOf(const std::string& month);
+    // Every file's print (days of the current month, months before), by one
+    // pass over the table.
+    MonthFiles::Prints allPrints(const std::string& currentMonth);
+    // One file's print, through the startTime index.
+    MonthFiles::Print printOf(const std::string& key);
 
-    // Writes the month's rows as its file; returns how many rows it holds.
-    std::int64_t writeMonth(const std::string& month);
-    // A month whose rows are all gone loses its file.
-    void removeMonth(const std::string& month);
+    // Writes the rows of a day or a month as its file; returns how many.
+    std::int64_t writeMonth(const std::string& key);
+    // A day or month whose rows are all gone loses its file.
+    void removeMonth(const std::string& key);
     // Temporary files a crash left behind.
     void removeLeftovers();
 

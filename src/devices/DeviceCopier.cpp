@@ -18,18 +18,15 @@ namespace {
 // see) reach the copies at least this often.
 constexpr auto fullRoundEvery = std::chrono::hours(24);
 
-std::string utcMonth(std::chrono::system_clock::time_point at)
-{
-    return StoredTime::format(at).left(7).toStdString();
-}
-
 } // namespace
 
 DeviceCopier::DeviceCopier(DeviceSettings settings, QString deviceId, QString livePath,
-                           std::chrono::milliseconds interval, QObject* parent)
+                           std::chrono::milliseconds interval, Clock clock, QObject* parent)
     : QObject(parent), m_settings(std::move(settings)), m_deviceId(std::move(deviceId)),
-      m_livePath(std::move(livePath))
+      m_livePath(std::move(livePath)), m_clock(std::move(clock))
 {
+    if (!m_clock)
+        m_clock = [] { return std::chrono::system_clock::now(); };
     m_timer.setInterval(interval);
     connect(&m_timer, &QTimer::timeout, this, [this] { request(false); });
 }
@@ -155,35 +152,48 @@ bool DeviceCopier::round(CopyWriter& writer, bool full)
             setProblem({});
             return false;
         }
+        const auto clock = m_clock();
+        const std::string currentMonth = StoredTime::format(clock).left(7).toStdString();
         MonthFiles::Prints now;
         if (full) {
-            now = writer.allPrints();
+            now = writer.allPrints(currentMonth);
         } else {
-            // The tracker writes sessions that started this month or, just
-            // after the turn of a month, the last.
-            const auto today = std::chrono::system_clock::now();
-            for (const std::string& month :
-                 {utcMonth(today - std::chrono::hours(24 * 2)), utcMonth(today)}) {
-                const MonthFiles::Print print = writer.printOf(month);
-                if (print.rows > 0 || m_prints.count(month))
-                    now[month] = print;
+            // The tracker writes sessions that started today or, just after
+            // midnight, yesterday; after the turn of a month, yesterday's
+            // file is the month just over.
+            for (const auto at : {clock - std::chrono::hours(24), clock}) {
+                const std::string key =
+                    MonthFiles::keyFor(StoredTime::format(at).toStdString(), currentMonth);
+                const MonthFiles::Print print = writer.printOf(key);
+                if (print.rows > 0 || m_prints.count(key))
+                    now[key] = print;
             }
         }
-        for (const auto& [month, print] : now) {
+        for (const auto& [key, print] : now) {
             const QString file =
-                QDir(folder).filePath(QString::fromStdString(MonthFiles::fileName(month)));
-            const auto known = m_prints.find(month);
+                QDir(folder).filePath(QString::fromStdString(MonthFiles::fileName(key)));
+            const auto known = m_prints.find(key);
             if (print.rows == 0) {
-                writer.removeMonth(month);
+                writer.removeMonth(key);
                 wrote = wrote || known != m_prints.end();
-                m_prints.erase(month);
+                m_prints.erase(key);
                 continue;
             }
-            if (known != m_prints.end() && known->second == print && QFileInfo::exists(file))
+            if (known == m_prints.end() || !(known->second == print) || !QFileInfo::exists(file)) {
+                writer.writeMonth(key);
+                m_prints[key] = print;
+                wrote = true;
+            }
+            if (MonthFiles::isDay(key))
                 continue;
-            writer.writeMonth(month);
-            m_prints[month] = print;
-            wrote = true;
+            // A month that is over replaces its day files. Readers count a
+            // session once by its id, so the moment both exist is harmless.
+            for (auto it = m_prints.lower_bound(key + "-");
+                 it != m_prints.end() && it->first.compare(0, 8, key + "-") == 0;) {
+                writer.removeMonth(it->first);
+                it = m_prints.erase(it);
+                wrote = true;
+            }
         }
         if (full) {
             for (auto it = m_prints.begin(); it != m_prints.end();) {
@@ -200,7 +210,7 @@ bool DeviceCopier::round(CopyWriter& writer, bool full)
             DeviceManifest manifest;
             manifest.id = m_deviceId;
             manifest.name = m_settings.name();
-            manifest.written = StoredTime::format(std::chrono::system_clock::now());
+            manifest.written = StoredTime::format(clock);
             manifest.chronvelVersion = QCoreApplication::applicationVersion();
             manifest.months = m_prints;
             for (const auto& [month, print] : m_prints)

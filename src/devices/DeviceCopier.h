@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -26,8 +27,11 @@ class DeviceCopier final : public QObject {
 public:
     static constexpr std::chrono::minutes defaultInterval{5};
 
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
     DeviceCopier(DeviceSettings settings, QString deviceId, QString livePath,
-                 std::chrono::milliseconds interval = defaultInterval, QObject* parent = nullptr);
+                 std::chrono::milliseconds interval = defaultInterval, Clock clock = {},
+                 QObject* parent = nullptr);
     ~DeviceCopier() override;
 
     bool isEnabled() const { return m_settings.isEnabled(); }
@@ -58,6 +62,7 @@ private:
     DeviceSettings m_settings;
     QString m_deviceId;
     QString m_livePath;
+    Clock m_clock;
     QTimer m_timer;
 
     mutable std::mutex m_mutex;

@@ -70,7 +70,7 @@ std::optional<DeviceManifest> DeviceManifest::read(const QString& folder)
     manifest.chronvelVersion = json.value(QStringLiteral("chronvelVersion")).toString();
     const QJsonObject months = json.value(QStringLiteral("months")).toObject();
     for (auto it = months.begin(); it != months.end(); ++it) {
-        if (MonthFiles::monthOf(MonthFiles::fileName(it.key().toStdString())))
+        if (MonthFiles::keyOf(MonthFiles::fileName(it.key().toStdString())))
             manifest.months[it.key().toStdString()] = printFrom(it.value().toObject());
     }
     return manifest;

@@ -1,5 +1,6 @@
 #include "devices/MonthFiles.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace MonthFiles {
@@ -18,55 +19,76 @@ bool isDigits(const std::string& text, std::size_t from, std::size_t count)
     return true;
 }
 
-bool isMonth(const std::string& month)
+std::optional<std::chrono::year_month_day> dateOf(const std::string& key)
 {
-    if (month.size() != 7 || month[4] != '-' || !isDigits(month, 0, 4) || !isDigits(month, 5, 2))
-        return false;
-    const int number = std::stoi(month.substr(5, 2));
-    return number >= 1 && number <= 12;
+    using namespace std::chrono;
+    if ((key.size() != 7 && key.size() != 10) || key[4] != '-' || !isDigits(key, 0, 4) ||
+        !isDigits(key, 5, 2))
+        return std::nullopt;
+    unsigned dayNumber = 1;
+    if (key.size() == 10) {
+        if (key[7] != '-' || !isDigits(key, 8, 2))
+            return std::nullopt;
+        dayNumber = unsigned(std::stoi(key.substr(8, 2)));
+    }
+    const year_month_day date{year(std::stoi(key.substr(0, 4))),
+                              month(unsigned(std::stoi(key.substr(5, 2)))), day(dayNumber)};
+    if (!date.ok())
+        return std::nullopt;
+    return date;
+}
+
+std::string text(const std::chrono::year_month_day& date)
+{
+    char out[64];
+    std::snprintf(out, sizeof out, "%04d-%02u-%02u 00:00:00.000", int(date.year()),
+                  unsigned(date.month()), unsigned(date.day()));
+    return out;
 }
 
 } // namespace
 
-std::string fileName(const std::string& month)
+std::string fileName(const std::string& key)
 {
-    return prefix + month + suffix;
+    return prefix + key + suffix;
 }
 
-std::optional<std::string> monthOf(const std::string& name)
+std::optional<std::string> keyOf(const std::string& name)
 {
-    const std::string start(prefix);
-    const std::string end(suffix);
-    if (name.size() != start.size() + 7 + end.size() || name.compare(0, start.size(), start) != 0 ||
-        name.compare(name.size() - end.size(), end.size(), end) != 0)
+    const std::string head(prefix);
+    const std::string tail(suffix);
+    if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
+        name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
         return std::nullopt;
-    const std::string month = name.substr(start.size(), 7);
-    if (!isMonth(month))
+    const std::string key = name.substr(head.size(), name.size() - head.size() - tail.size());
+    if (!dateOf(key))
         return std::nullopt;
-    return month;
+    return key;
 }
 
-std::string monthStart(const std::string& month)
+bool isDay(const std::string& key)
 {
-    return month + "-01 00:00:00.000";
+    return key.size() == 10;
 }
 
-std::string nextMonthStart(const std::string& month)
+std::string start(const std::string& key)
 {
-    int year = std::stoi(month.substr(0, 4));
-    int number = std::stoi(month.substr(5, 2)) + 1;
-    if (number > 12) {
-        number = 1;
-        ++year;
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-01 00:00:00.000", year, number);
-    return text;
+    return text(*dateOf(key));
 }
 
-std::string monthOfTime(const std::string& storedTime)
+std::string end(const std::string& key)
 {
-    return storedTime.substr(0, 7);
+    using namespace std::chrono;
+    const year_month_day date = *dateOf(key);
+    if (isDay(key))
+        return text(year_month_day(sys_days(date) + days(1)));
+    return text(year_month_day(date.year() / date.month() / 1) + months(1));
+}
+
+std::string keyFor(const std::string& storedTime, const std::string& currentMonth)
+{
+    return storedTime.substr(0, 7) >= currentMonth ? storedTime.substr(0, 10)
+                                                   : storedTime.substr(0, 7);
 }
 
 } // namespace MonthFiles

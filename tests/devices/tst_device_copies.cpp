@@ -13,6 +13,7 @@
 #include <QTest>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <atomic>
 #include <sys/stat.h>
 
 using namespace std::chrono;
@@ -57,9 +58,14 @@ QPair<qint64, double> sums(const QString& path)
     return {query.getColumn(0).getInt64(), query.getColumn(1).getDouble()};
 }
 
-std::string thisMonth()
+std::string today()
 {
-    return StoredTime::format(system_clock::now()).left(7).toStdString();
+    return StoredTime::format(system_clock::now()).left(10).toStdString();
+}
+
+QString dayFile(const std::string& day)
+{
+    return QString::fromStdString(MonthFiles::fileName(day));
 }
 
 ino_t inode(const QString& path)
@@ -79,6 +85,7 @@ private slots:
     void copiesEachMonthWhole();
     void rewritesOnlyChangedMonths();
     void followsRemovalsOnFullRound();
+    void aMonthOverBecomesOneFile();
     void unusableFolderIsReported_data();
     void unusableFolderIsReported();
     void identity_data();
@@ -88,27 +95,37 @@ private slots:
 void DeviceCopiesTest::monthFileNames_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("month");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    const QString none;
     QTest::newRow("a month") << "sessions-2026-12.db"
-                             << "2026-12";
-    QTest::newRow("conflict copy") << "sessions-2026-12.sync-conflict-20261214-120000-ABC.db"
-                                   << "";
-    QTest::newRow("temporary") << ".tmp-sessions-2026-12.db-42"
-                               << "";
-    QTest::newRow("month 13") << "sessions-2026-13.db"
-                              << "";
-    QTest::newRow("journal") << "sessions-2026-12.db-journal"
-                             << "";
+                             << "2026-12"
+                             << "2026-12-01 00:00:00.000"
+                             << "2027-01-01 00:00:00.000";
+    QTest::newRow("a day") << "sessions-2024-02-29.db"
+                           << "2024-02-29"
+                           << "2024-02-29 00:00:00.000"
+                           << "2024-03-01 00:00:00.000";
+    QTest::newRow("no such day") << "sessions-2026-02-30.db" << none << none << none;
+    QTest::newRow("conflict copy")
+        << "sessions-2026-12.sync-conflict-20261214-120000-ABC.db" << none << none << none;
+    QTest::newRow("temporary") << ".tmp-sessions-2026-12.db-42" << none << none << none;
+    QTest::newRow("month 13") << "sessions-2026-13.db" << none << none << none;
+    QTest::newRow("journal") << "sessions-2026-12.db-journal" << none << none << none;
 }
 
 void DeviceCopiesTest::monthFileNames()
 {
     QFETCH(QString, name);
-    QFETCH(QString, month);
-    const auto found = MonthFiles::monthOf(name.toStdString());
-    QCOMPARE(found ? QString::fromStdString(*found) : QString(), month);
+    QFETCH(QString, key);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    const auto found = MonthFiles::keyOf(name.toStdString());
+    QCOMPARE(found ? QString::fromStdString(*found) : QString(), key);
     if (found) {
-        QCOMPARE(MonthFiles::nextMonthStart("2026-12"), std::string("2027-01-01 00:00:00.000"));
+        QCOMPARE(QString::fromStdString(MonthFiles::start(*found)), from);
+        QCOMPARE(QString::fromStdString(MonthFiles::end(*found)), to);
         QCOMPARE(MonthFiles::fileName(*found), name.toStdString());
     }
 }
@@ -120,7 +137,7 @@ void DeviceCopiesTest::copiesEachMonthWhole()
     LiveFile file(live);
     file.add("xterm", "2024-01-31 23:59:59.999", 10);
     file.add("xterm", "2024-02-01 00:00:00.000", 20.5);
-    file.add("foot", thisMonth() + "-01 08:00:00.000", 30);
+    file.add("foot", today() + " 00:00:00.000", 30);
     QDir().mkpath(home.filePath(QStringLiteral("Sync")));
 
     DeviceCopier copier(
@@ -133,8 +150,7 @@ void DeviceCopiesTest::copiesEachMonthWhole()
 
     const QDir folder(copier.deviceFolder());
     QStringList expected{QStringLiteral("device.json"), QStringLiteral("sessions-2024-01.db"),
-                         QStringLiteral("sessions-2024-02.db"),
-                         QString::fromStdString(MonthFiles::fileName(thisMonth()))};
+                         QStringLiteral("sessions-2024-02.db"), dayFile(today())};
     expected.sort();
     // No temporary or journal file is left for a sync tool to carry.
     QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), expected);
@@ -161,7 +177,7 @@ void DeviceCopiesTest::rewritesOnlyChangedMonths()
     const QString live = home.filePath(QStringLiteral("data.db"));
     LiveFile file(live);
     file.add("xterm", "2024-01-10 10:00:00.000", 10);
-    file.add("foot", thisMonth() + "-01 08:00:00.000", 30);
+    file.add("foot", today() + " 00:00:00.000", 30);
     QDir().mkpath(home.filePath(QStringLiteral("Sync")));
     DeviceCopier copier(DeviceSettings(home.filePath(QStringLiteral("Sync")), {}),
                         QString::fromLatin1(deviceId), live, milliseconds(50));
@@ -170,12 +186,11 @@ void DeviceCopiesTest::rewritesOnlyChangedMonths()
     QVERIFY(copied.wait(5000));
     const QDir folder(copier.deviceFolder());
     const QString old = folder.filePath(QStringLiteral("sessions-2024-01.db"));
-    const QString current =
-        folder.filePath(QString::fromStdString(MonthFiles::fileName(thisMonth())));
+    const QString current = folder.filePath(dayFile(today()));
     const ino_t oldInode = inode(old);
     const ino_t currentInode = inode(current);
 
-    // A checkpoint updates the open session's row: only its month is new.
+    // A checkpoint updates the open session's row: only today's file is new.
     file.exec("UPDATE app_sessions SET duration = 90 WHERE bundleID = 'foot'");
     QVERIFY(copied.wait(5000));
     QCOMPARE(sums(current), qMakePair(qint64(1), 90.0));
@@ -207,6 +222,42 @@ void DeviceCopiesTest::followsRemovalsOnFullRound()
     QVERIFY(!folder.exists(QStringLiteral("sessions-2024-01.db")));
     QVERIFY(folder.exists(QStringLiteral("sessions-2024-03.db")));
     QCOMPARE(DeviceManifest::read(folder.path())->rows, 1);
+}
+
+void DeviceCopiesTest::aMonthOverBecomesOneFile()
+{
+    QTemporaryDir home;
+    const QString live = home.filePath(QStringLiteral("data.db"));
+    LiveFile file(live);
+    file.add("xterm", "2026-11-10 10:00:00.000", 10);
+    file.add("xterm", "2026-11-30 22:00:00.000", 60);
+    QDir().mkpath(home.filePath(QStringLiteral("Sync")));
+    // The copier reads the clock on its own thread.
+    std::atomic<system_clock::rep> clock =
+        system_clock::time_point(sys_days{2026y / November / 30} + 23h).time_since_epoch().count();
+    DeviceCopier copier(DeviceSettings(home.filePath(QStringLiteral("Sync")), {}),
+                        QString::fromLatin1(deviceId), live, milliseconds(50), [&clock] {
+                            return system_clock::time_point(system_clock::duration(clock.load()));
+                        });
+    QSignalSpy copied(&copier, &DeviceCopier::copied);
+    copier.start();
+    QVERIFY(copied.wait(5000));
+    const QDir folder(copier.deviceFolder());
+    const auto files = [&folder] {
+        return folder.entryList({QStringLiteral("sessions-*")}, QDir::Files);
+    };
+    QCOMPARE(files(), (QStringList{QStringLiteral("sessions-2026-11-10.db"),
+                                   QStringLiteral("sessions-2026-11-30.db")}));
+
+    // Past midnight into December, the open session's row grows once more:
+    // November is over and becomes one file in place of its days.
+    clock =
+        system_clock::time_point(sys_days{2026y / December / 1} + 30min).time_since_epoch().count();
+    file.exec("UPDATE app_sessions SET duration = 5400 WHERE startTime >= '2026-11-30'");
+    QTRY_COMPARE_WITH_TIMEOUT(files().join(u' '), QStringLiteral("sessions-2026-11.db"), 5000);
+    QCOMPARE(sums(folder.filePath(QStringLiteral("sessions-2026-11.db"))),
+             qMakePair(qint64(2), 5410.0));
+    QCOMPARE(DeviceManifest::read(folder.path())->months.size(), std::size_t(1));
 }
 
 void DeviceCopiesTest::unusableFolderIsReported_data()
