@@ -1,6 +1,7 @@
 // What keeping the copy for other devices costs: the CPU of the first round
-// (every month written) and of a usual round (the open session's row was
-// updated, so this month's file is written again), on a long history.
+// (every month written), of a usual round (the open session's row was
+// updated, so today's file is written again) and of the first round of a
+// later start (every month compared, none written), on a long history.
 //   device-copy-cost [rows = 3000000] [rounds = 9]
 // Prints the first round's CPU and the median of the usual rounds, with the
 // rows of the month they rewrite. CPU is the whole process's (the copier
@@ -85,9 +86,20 @@ int main(int argc, char* argv[])
     }
     std::sort(usual.begin(), usual.end());
     copier.finish(std::chrono::milliseconds(0));
-    std::printf("history %lld rows; first round (all months) %.0f ms CPU; usual round (this "
-                "month, %lld rows) median %.1f ms CPU over %d rounds (min %.1f, max %.1f)\n",
+
+    // The next start: the folder holds the copy; the first round compares
+    // every month with device.json and writes nothing that is unchanged.
+    DeviceCopier again(DeviceSettings(sync.path(), QStringLiteral("bench")),
+                       QStringLiteral("0123456789abcdef0123456789abcdef"), live,
+                       std::chrono::hours(1));
+    before = cpuMs();
+    again.start();
+    again.finish(std::chrono::minutes(2));
+    const double restart = cpuMs() - before;
+    std::printf("history %lld rows; first round (all months) %.0f ms CPU; usual round (today's "
+                "file; this month has %lld rows) median %.1f ms CPU over %d rounds (min %.1f, "
+                "max %.1f); first round of a later start %.0f ms CPU\n",
                 rows, first, rewritten, usual[usual.size() / 2], rounds, usual.front(),
-                usual.back());
+                usual.back(), restart);
     return 0;
 }

@@ -149,6 +149,35 @@ MonthFiles::Prints CopyWriter::allPrints(const std::string& currentMonth)
     return prints;
 }
 
+std::pair<std::int64_t, std::int64_t> CopyWriter::countAndHighestId()
+{
+    sqlite3* db = live();
+    Statement query(db, "SELECT count(*), coalesce(max(\"id\"), 0) FROM \"app_sessions\"");
+    if (sqlite3_step(query.handle) != SQLITE_ROW)
+        throw CopyError(sqlite3_errmsg(db));
+    return {sqlite3_column_int64(query.handle, 0), sqlite3_column_int64(query.handle, 1)};
+}
+
+std::vector<std::string> CopyWriter::keysAbove(std::int64_t id, const std::string& currentMonth)
+{
+    sqlite3* db = live();
+    Statement query(db, "SELECT DISTINCT CASE WHEN substr(\"startTime\", 1, 7) >= ?1 THEN "
+                        "substr(\"startTime\", 1, 10) ELSE substr(\"startTime\", 1, 7) END "
+                        "FROM \"app_sessions\" WHERE \"id\" > ?2");
+    query.bind(1, currentMonth);
+    sqlite3_bind_int64(query.handle, 2, id);
+    std::vector<std::string> keys;
+    int rc;
+    while ((rc = sqlite3_step(query.handle)) == SQLITE_ROW) {
+        const unsigned char* key = sqlite3_column_text(query.handle, 0);
+        if (key && MonthFiles::keyOf(MonthFiles::fileName(reinterpret_cast<const char*>(key))))
+            keys.emplace_back(reinterpret_cast<const char*>(key));
+    }
+    if (rc != SQLITE_DONE)
+        throw CopyError(sqlite3_errmsg(db));
+    return keys;
+}
+
 MonthFiles::Print CopyWriter::printOf(const std::string& month)
 {
     sqlite3* db = live();

@@ -6,6 +6,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 
@@ -32,6 +34,10 @@ public:
     // Every file's print (days of the current month, months before), by one
     // pass over the table.
     MonthFiles::Prints allPrints(const std::string& currentMonth);
+    // The rows in the data file and the highest id among them.
+    std::pair<std::int64_t, std::int64_t> countAndHighestId();
+    // The files that rows with an id above `id` belong to.
+    std::vector<std::string> keysAbove(std::int64_t id, const std::string& currentMonth);
     // One file's print, through the startTime index.
     MonthFiles::Print printOf(const std::string& key);
 

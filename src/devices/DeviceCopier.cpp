@@ -16,7 +16,23 @@ namespace {
 
 // A day: removals from old months (and anything else a quick round cannot
 // see) reach the copies at least this often.
-constexpr auto fullRoundEvery = std::chrono::hours(24);
+constexpr auto checkEvery = std::chrono::hours(24);
+
+std::int64_t rowsOf(const MonthFiles::Prints& prints)
+{
+    std::int64_t rows = 0;
+    for (const auto& [key, print] : prints)
+        rows += print.rows;
+    return rows;
+}
+
+std::int64_t highestIdOf(const MonthFiles::Prints& prints)
+{
+    std::int64_t highest = 0;
+    for (const auto& [key, print] : prints)
+        highest = std::max(highest, print.highestId);
+    return highest;
+}
 
 } // namespace
 
@@ -53,7 +69,7 @@ void DeviceCopier::start()
         return;
     m_writer = std::make_unique<CopyWriter>(m_livePath.toStdString(), deviceFolder().toStdString());
     m_due = true;
-    m_full = true;
+    m_full = false; // the first round checks what changed since device.json
     m_thread = std::thread([this] { run(); });
     m_timer.start();
 }
@@ -94,9 +110,10 @@ void DeviceCopier::finish(std::chrono::milliseconds timeout)
 
 void DeviceCopier::run()
 {
-    auto lastFull = std::chrono::steady_clock::now();
+    auto lastCheck = std::chrono::steady_clock::now();
+    bool checked = false;
     for (;;) {
-        bool full = false;
+        Kind kind = Kind::usual;
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_due || m_stopping; });
@@ -104,12 +121,17 @@ void DeviceCopier::run()
                 return;
             m_due = false;
             m_idle = false;
-            full = m_full || std::chrono::steady_clock::now() - lastFull > fullRoundEvery;
+            if (m_full)
+                kind = Kind::full;
+            else if (!checked || std::chrono::steady_clock::now() - lastCheck > checkEvery)
+                kind = Kind::check;
             m_full = false;
         }
-        const bool wrote = round(*m_writer, full);
-        if (full)
-            lastFull = std::chrono::steady_clock::now();
+        const bool wrote = round(*m_writer, kind);
+        if (kind != Kind::usual) {
+            lastCheck = std::chrono::steady_clock::now();
+            checked = true;
+        }
         bool stopping = false;
         {
             std::lock_guard lock(m_mutex);
@@ -124,7 +146,7 @@ void DeviceCopier::run()
     }
 }
 
-bool DeviceCopier::round(CopyWriter& writer, bool full)
+bool DeviceCopier::round(CopyWriter& writer, Kind kind)
 {
     const QString folder = deviceFolder();
     const QFileInfo root(m_settings.folder());
@@ -148,16 +170,32 @@ bool DeviceCopier::round(CopyWriter& writer, bool full)
             m_primed = true;
         }
         const bool changed = writer.liveChanged();
-        if (!changed && !full) {
+        if (!changed && kind == Kind::usual) {
             setProblem({});
             return false;
         }
         const auto clock = m_clock();
         const std::string currentMonth = StoredTime::format(clock).left(7).toStdString();
+        // A check trusts what device.json says of the files and looks only
+        // at what may have changed since: rows added above the highest id it
+        // knows, and today's and yesterday's files. Should the row count or
+        // the highest id then disagree with the file (rows removed by hand,
+        // a backup put back), every file is compared after all.
+        if (kind == Kind::check) {
+            const auto [count, highest] = writer.countAndHighestId();
+            if (m_prints.empty() || highest < highestIdOf(m_prints))
+                kind = Kind::full;
+            else
+                m_expectedRows = count;
+        }
         MonthFiles::Prints now;
-        if (full) {
+        if (kind == Kind::full) {
             now = writer.allPrints(currentMonth);
         } else {
+            if (kind == Kind::check) {
+                for (const std::string& key : writer.keysAbove(highestIdOf(m_prints), currentMonth))
+                    now[key] = writer.printOf(key);
+            }
             // The tracker writes sessions that started today or, just after
             // midnight, yesterday; after the turn of a month, yesterday's
             // file is the month just over.
@@ -195,7 +233,7 @@ bool DeviceCopier::round(CopyWriter& writer, bool full)
                 wrote = true;
             }
         }
-        if (full) {
+        if (kind == Kind::full) {
             for (auto it = m_prints.begin(); it != m_prints.end();) {
                 if (now.count(it->first)) {
                     ++it;
@@ -213,13 +251,14 @@ bool DeviceCopier::round(CopyWriter& writer, bool full)
             manifest.written = StoredTime::format(clock);
             manifest.chronvelVersion = QCoreApplication::applicationVersion();
             manifest.months = m_prints;
-            for (const auto& [month, print] : m_prints)
-                manifest.rows += print.rows;
+            manifest.rows = rowsOf(m_prints);
             if (!manifest.write(folder))
                 throw CopyWriter::CopyError("cannot write device.json");
             wrote = true;
         }
         setProblem({});
+        if (kind == Kind::check && rowsOf(m_prints) != m_expectedRows)
+            return round(writer, Kind::full) || wrote;
     } catch (const CopyWriter::CopyError& error) {
         setProblem(QStringLiteral("copies for other devices are not written: %1")
                        .arg(QString::fromUtf8(error.what())));

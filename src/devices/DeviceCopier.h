@@ -54,8 +54,12 @@ signals:
     void copied();
 
 private:
+    // usual: today's and yesterday's files, when the data file changed;
+    // check: at start and daily, what may have changed since device.json;
+    // full: every file compared with the data file.
+    enum class Kind { usual, check, full };
     void run();
-    bool round(CopyWriter& writer, bool full);
+    bool round(CopyWriter& writer, Kind kind);
     void setProblem(const QString& problem);
     void request(bool full);
 
@@ -75,5 +79,6 @@ private:
     std::unique_ptr<CopyWriter> m_writer;
     MonthFiles::Prints m_prints; // the copier thread's own
     bool m_primed = false;
+    std::int64_t m_expectedRows = 0;
     std::thread m_thread;
 };

@@ -86,6 +86,8 @@ private slots:
     void rewritesOnlyChangedMonths();
     void followsRemovalsOnFullRound();
     void aMonthOverBecomesOneFile();
+    void aLaterStartChecksWhatChanged_data();
+    void aLaterStartChecksWhatChanged();
     void unusableFolderIsReported_data();
     void unusableFolderIsReported();
     void identity_data();
@@ -258,6 +260,65 @@ void DeviceCopiesTest::aMonthOverBecomesOneFile()
     QCOMPARE(sums(folder.filePath(QStringLiteral("sessions-2026-11.db"))),
              qMakePair(qint64(2), 5410.0));
     QCOMPARE(DeviceManifest::read(folder.path())->months.size(), std::size_t(1));
+}
+
+void DeviceCopiesTest::aLaterStartChecksWhatChanged_data()
+{
+    QTest::addColumn<QString>("whileStopped");
+    QTest::addColumn<bool>("januaryRewritten");
+    QTest::addColumn<qint64>("januaryRows"); // 0: the file is gone
+    QTest::newRow("nothing") << "" << false << qint64(2);
+    QTest::newRow("a row added")
+        << "INSERT INTO app_sessions (bundleID, appName, startTime, "
+           "duration) VALUES ('foot', 'foot', '2024-01-20 10:00:00.000', 5)"
+        << true << qint64(3);
+    QTest::newRow("a row removed by hand")
+        << "DELETE FROM app_sessions WHERE startTime < '2024-01-11'" << true << qint64(1);
+    QTest::newRow("the month removed")
+        << "DELETE FROM app_sessions WHERE startTime < '2024-02'" << true << qint64(0);
+}
+
+void DeviceCopiesTest::aLaterStartChecksWhatChanged()
+{
+    QFETCH(QString, whileStopped);
+    QFETCH(bool, januaryRewritten);
+    QFETCH(qint64, januaryRows);
+    QTemporaryDir home;
+    const QString live = home.filePath(QStringLiteral("data.db"));
+    LiveFile file(live);
+    file.add("xterm", "2024-01-10 10:00:00.000", 10);
+    file.add("xterm", "2024-01-12 10:00:00.000", 10);
+    file.add("xterm", "2024-03-10 10:00:00.000", 12);
+    const QString sync = home.filePath(QStringLiteral("Sync"));
+    QDir().mkpath(sync);
+    QString january;
+    {
+        DeviceCopier copier(DeviceSettings(sync, {}), QString::fromLatin1(deviceId), live,
+                            seconds(3600));
+        QSignalSpy copied(&copier, &DeviceCopier::copied);
+        copier.start();
+        QVERIFY(copied.wait(5000));
+        january = QDir(copier.deviceFolder()).filePath(QStringLiteral("sessions-2024-01.db"));
+    }
+    const ino_t before = inode(january);
+    const ino_t march =
+        inode(QFileInfo(january).dir().filePath(QStringLiteral("sessions-2024-03.db")));
+    if (!whileStopped.isEmpty())
+        file.exec(whileStopped.toStdString());
+
+    DeviceCopier again(DeviceSettings(sync, {}), QString::fromLatin1(deviceId), live,
+                       seconds(3600));
+    again.start();
+    again.finish(seconds(5));
+    if (januaryRows == 0) {
+        QVERIFY(!QFileInfo::exists(january));
+    } else {
+        QCOMPARE(sums(january).first, januaryRows);
+        QCOMPARE(inode(january) != before, januaryRewritten);
+    }
+    // A month nothing touched is never written again.
+    QCOMPARE(inode(QFileInfo(january).dir().filePath(QStringLiteral("sessions-2024-03.db"))),
+             march);
 }
 
 void DeviceCopiesTest::unusableFolderIsReported_data()
