@@ -38,6 +38,8 @@ packages=(
     iproute2
     # the dashboard's browser test (tests/browser)
     chromium
+    # two computers kept in step for the devices test (tests/e2e/devices-sync.sh)
+    syncthing
 )
 # Node.js and npm for the browser test's driver; a Node.js from elsewhere
 # that brings its own npm is kept.

@@ -6,6 +6,8 @@
 #include "app/SignalQuit.h"
 #include "app/UiPlatform.h"
 #include "app/WorkspaceChoice.h"
+#include "devices/DeviceCopier.h"
+#include "devices/DeviceIdentity.h"
 #include "limits/LimitSetup.h"
 #include "orb/OrbWindowManager.h"
 #include "platform/PresenceMonitor.h"
@@ -42,6 +44,7 @@ int main(int argc, char* argv[])
     if (imagesInline)
         forgetImagesInline();
     QApplication::setApplicationName(QStringLiteral("Chronvel"));
+    QApplication::setApplicationVersion(QStringLiteral(CHRONVEL_VERSION));
     // Lets the desktop match our windows to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(ProgramIcon::desktopId));
     QApplication::setWindowIcon(ProgramIcon::icon());
@@ -78,6 +81,19 @@ int main(int argc, char* argv[])
         [&desktop = *workspace](const QString& id) { return desktop.applicationPath(id); }, tracker,
         store);
     OrbWindowManager orbWindows(tracker, store, *workspace);
+    // Copies of this computer's sessions for the user's other computers, when
+    // a sync folder is set; they start once the orb is on screen.
+    const DeviceSettings deviceSettings(PresenceSettings::defaultPath());
+    std::unique_ptr<DeviceCopier> deviceCopier;
+    if (deviceSettings.isEnabled()) {
+        const DeviceIdentity identity(directory, DeviceIdentity::defaultMachineIdPath());
+        if (identity.copied())
+            std::fprintf(stderr,
+                         "Chronvel: this data folder was copied from another computer; this "
+                         "computer now writes its copies as device %s\n",
+                         qPrintable(identity.id()));
+        deviceCopier = std::make_unique<DeviceCopier>(deviceSettings, identity.id(), databasePath);
+    }
 
     SignalQuit signalQuit;
     AppDelegate delegate(tracker, store, *workspace, orbWindows);
@@ -91,10 +107,16 @@ int main(int argc, char* argv[])
         // Start-up's transient allocations are over.
         returnFreeMemory();
     });
+    if (deviceCopier)
+        QObject::connect(&delegate, &AppDelegate::launchSettled, deviceCopier.get(),
+                         &DeviceCopier::start);
     delegate.applicationDidFinishLaunching();
     const int status = app.exec();
     // The termination sequence queued the open session; it and anything the
     // disk held back are written now, waiting at most 3 s on a lock.
     store.close();
+    // The copies take what was just written, within a second.
+    if (deviceCopier)
+        deviceCopier->finish(std::chrono::seconds(1));
     return status;
 }
