@@ -135,11 +135,16 @@ void X11Workspace::checkWindowManager()
         return;
     }
     m_wmReady = ready;
+    // A window manager replaced or restarted is no switch: the process in
+    // front before it went is still the last one announced, so finding it
+    // active again announces nothing, and a None the leaving one set is no
+    // empty desktop. What the new one makes active is read now, and a
+    // different process found there was activated now, not at the last
+    // change of the property (that is the open session's own start).
+    m_noneSince.reset();
     if (ready) {
-        // A new window manager: whatever it makes active is a fresh start.
-        m_frontProcess = 0;
-        m_frontWindow = XCB_WINDOW_NONE;
         m_activeChanged = true;
+        m_lastActiveChange = XCB_CURRENT_TIME;
         m_clientListChanged = true;
     } else {
         warnOnce(m_warnedNoWm, "the window manager has gone; waiting for one");
