@@ -45,6 +45,7 @@ X11Workspace::X11Workspace(const QByteArray& displayName, QObject* parent)
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(m_connection.xcb(), m_connection.root(), XCB_CW_EVENT_MASK, &mask);
     m_connection.setEventHandler([this](const xcb_generic_event_t& e) { handleEvent(e); });
+    m_serverClock.start(m_connection, std::chrono::steady_clock::now());
     connect(&m_connection, &X11Connection::eventsProcessed, this, &X11Workspace::processChanges);
     connect(&m_connection, &X11Connection::connectionLost, this, [this] {
         m_wmReady = false;
@@ -58,7 +59,7 @@ X11Workspace::~X11Workspace() = default;
 
 void X11Workspace::handleEvent(const xcb_generic_event_t& event)
 {
-    if (m_compositing->handleEvent(event))
+    if (m_compositing->handleEvent(event) || m_serverClock.handleEvent(event))
         return;
     switch (event.response_type & 0x7f) {
     case XCB_PROPERTY_NOTIFY: {
