@@ -5,8 +5,9 @@
 # a real X server with real clients; the stored rows are read back with
 # sqlite3 and compared with the times of the switches.
 #   window-manager.sh <path to chronvel>
-# Needs DISPLAY (the X11 fixture); the fixture's openbox is replaced here and
-# the replacements are stopped by their PIDs at the end.
+# Starts an X server of its own (the fixture's display and window manager
+# stay as they are for the tests that follow); every window manager started
+# here is stopped by its PID at the end.
 set -uo pipefail
 bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -45,6 +46,7 @@ wait_for_new_wm() {
 }
 current_check() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ { print $NF }'; }
 
+x11_start_server || { fail "could not start an X server"; finish; exit; }
 x11_start_client xterm -title wm-xterm; XTERM_WIN=$X11_WINDOW
 x11_start_client xcalc; XCALC_WIN=$X11_WINDOW
 
@@ -93,7 +95,7 @@ check_change() {
     fi
 }
 
-# The window managers started here; the fixture's own leaves at the first.
+# The window managers started here; the server's first leaves at the first.
 WM_PID=""
 start_wm() {
     openbox --sm-disable "$@" >/dev/null 2>&1 &

@@ -9,6 +9,11 @@ namespace {
 
 const QString serviceName = QStringLiteral("org.freedesktop.ScreenSaver");
 
+// Session managers whose desktops offer the service themselves, perhaps a
+// moment after us: where one runs, the name is theirs to take.
+const char* const desktopManagers[] = {"org.gnome.SessionManager", "org.kde.ksmserver",
+                                       "org.xfce.SessionManager"};
+
 } // namespace
 
 ScreenSaverService::ScreenSaverService(const QDBusConnection& bus, QObject* parent)
@@ -16,6 +21,12 @@ ScreenSaverService::ScreenSaverService(const QDBusConnection& bus, QObject* pare
 {
     if (!m_bus.isConnected())
         return;
+    for (const char* manager : desktopManagers) {
+        if (m_bus.interface()->isServiceRegistered(QString::fromLatin1(manager))) {
+            qCDebug(lcPresence) << manager << "runs: its desktop offers" << serviceName;
+            return;
+        }
+    }
     m_clients = new QDBusServiceWatcher(this);
     m_clients->setConnection(m_bus);
     m_clients->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
