@@ -57,7 +57,8 @@ int main(int argc, char* argv[])
     const PrivateFolder folder(directory);
     if (const QStringList opened = folder.secure(); !opened.isEmpty())
         std::fprintf(stderr, "Chronvel: %s was readable by others; made %lld item(s) private\n",
-                     qPrintable(QDir::toNativeSeparators(directory)), opened.size());
+                     qPrintable(QDir::toNativeSeparators(directory)),
+                     static_cast<long long>(opened.size()));
     InstanceLock lock(directory);
     if (!lock.tryLock()) {
         // Said to the person who started it, whatever the logging rules.
