@@ -27,15 +27,17 @@ open_items() {
 }
 # Switches once so the session is written (and SQLite's journals made).
 use_it() {
-    x11_activate "$XCALC_WIN"
+    x11_activate "$OTHER_WIN"
     sleep 1.5
     x11_activate "$XTERM_WIN"
     sleep 1.5
 }
 notices() { grep -c "readable by others" "$HOME_DIR/out.log"; }
 
+# Two terminals, each found by its own PID (a class search could find a
+# window a test before left behind).
 x11_start_client xterm -title private-xterm; XTERM_WIN=$X11_WINDOW
-x11_start_client xcalc; XCALC_WIN=$X11_WINDOW
+x11_start_client xterm -title private-other; OTHER_WIN=$X11_WINDOW
 x11_activate "$XTERM_WIN"
 
 # A fresh folder under each umask: private while running and after.
