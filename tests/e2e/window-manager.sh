@@ -33,15 +33,31 @@ rows() {
 }
 show() { rows | awk '{ printf "    %s start %.3f end %.3f duration %.3f\n", $1, $2, $3, $4 }'; }
 
-# Waits until a window manager has announced itself with a check window
-# other than $1 (the one it replaced).
+# Waits until a window manager has announced itself with a live check window
+# other than $1 (the one it replaced; empty after a kill, as a restarted one
+# may be given the same window id).
 wait_for_new_wm() {
     local old=$1 check
-    for _ in $(seq 100); do
-        check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ { print $NF }')
-        [ -n "$check" ] && [ "$check" != "$old" ] && return 0
+    for _ in $(seq 200); do
+        check=$(current_check)
+        if [ -n "$check" ] && [ "$check" != "$old" ] &&
+            xprop -id "$check" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
+            return 0
+        fi
         sleep 0.05
     done
+    return 1
+}
+# Activates the window and waits until the window manager says it is active:
+# right after a replacement a request can be lost, and the case would then
+# measure a switch that never happened.
+front() {
+    for _ in $(seq 20); do
+        x11_activate "$1"
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "window $1 could not be made active"
     return 1
 }
 current_check() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ { print $NF }'; }
@@ -53,21 +69,22 @@ x11_start_client xcalc; XCALC_WIN=$X11_WINDOW
 # One case: the terminal in front for a while, the window manager changed by
 # $2, the terminal on in front, then a switch to the calculator.
 check_change() {
-    local how=$1 change=$2
-    x11_activate "$XCALC_WIN"
+    local how=$1 change=$2 kills=${3:-}
+    front "$XCALC_WIN"
     start_chronvel || { fail "$how: chronvel did not start"; return; }
-    x11_activate "$XTERM_WIN"
+    front "$XTERM_WIN"
     local t_front; t_front=$(now)
     sleep 2
     local old; old=$(current_check)
     eval "$change"
+    [ -n "$kills" ] && old=""
     wait_for_new_wm "$old" || fail "$how: no new window manager announced itself"
     local t_change; t_change=$(now)
     sleep 2
     # A new window manager may not know which window was in front.
-    x11_activate "$XTERM_WIN"
+    front "$XTERM_WIN"
     sleep 1
-    x11_activate "$XCALC_WIN"
+    front "$XCALC_WIN"
     local t_switch; t_switch=$(now)
     sleep 1.5
     stop_chronvel
@@ -104,6 +121,6 @@ start_wm() {
 }
 check_change "openbox --replace" 'start_wm --replace'
 check_change "window manager killed and started again" \
-    'kill -KILL "$WM_PID"; wait "$WM_PID" 2>/dev/null; sleep 0.5; start_wm'
+    'kill -KILL "$WM_PID"; wait "$WM_PID" 2>/dev/null; sleep 0.5; start_wm' kills
 
 finish
