@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QSocketNotifier>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -45,15 +46,53 @@ bool InstanceLock::bindSocket()
         qCWarning(chronvelApp, "no socket for the instance lock: %s", std::strerror(errno));
         return true;
     }
-    if (::bind(m_socket, reinterpret_cast<const sockaddr*>(&address), length) == 0)
+    if (::bind(m_socket, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+        // Listening lets a second start ask who holds the name.
+        if (::listen(m_socket, 4) == 0) {
+            m_asking = std::make_unique<QSocketNotifier>(m_socket, QSocketNotifier::Read);
+            QObject::connect(m_asking.get(), &QSocketNotifier::activated,
+                             [this] { acceptAndClose(); });
+        }
         return true;
+    }
     const int error = errno;
     ::close(m_socket);
     m_socket = -1;
     if (error == EADDRINUSE)
-        return false;
+        return !heldByUser(address, length);
     qCWarning(chronvelApp, "cannot take the instance lock: %s", std::strerror(error));
     return true;
+}
+
+bool InstanceLock::heldByUser(const sockaddr_un& address, socklen_t length) const
+{
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (probe < 0)
+        return false; // the lock file still decides
+    ucred peer = {};
+    socklen_t size = sizeof peer;
+    const bool connected =
+        ::connect(probe, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+        ::getsockopt(probe, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
+    ::close(probe);
+    if (connected && peer.uid == ::getuid())
+        return true;
+    if (connected)
+        qCWarning(chronvelApp,
+                  "the instance lock's name is held by process %d of user %u; "
+                  "the lock file decides",
+                  int(peer.pid), unsigned(peer.uid));
+    else
+        qCWarning(chronvelApp, "the instance lock's name is bound by a program that does not "
+                               "answer; the lock file decides");
+    return false;
+}
+
+void InstanceLock::acceptAndClose()
+{
+    const int caller = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (caller >= 0)
+        ::close(caller);
 }
 
 bool InstanceLock::lockFile()

@@ -4,8 +4,10 @@
 #include "platform/PresenceMonitor.h"
 #include "platform/SessionType.h"
 #include "platform/presence/ClockGapSource.h"
+#include "platform/presence/IdleInhibitors.h"
 #include "platform/presence/LogindSource.h"
 #include "platform/presence/PresenceSettings.h"
+#include "platform/presence/ScreenSaverService.h"
 #include "platform/presence/ScreenSaverSource.h"
 #include "platform/presence/X11IdleSource.h"
 #include "platform/presence/X11ScreenSaverSource.h"
@@ -28,8 +30,12 @@ void addPresenceSources(PresenceMonitor& monitor, const PresenceSettings& settin
     // user's input outside X clients.
     if (!isWaylandSession(QProcessEnvironment::systemEnvironment())) {
         auto* idle = new X11IdleSource(QByteArray(), settings.idle(), m);
+        // After the screen saver source: it must not take us for the
+        // desktop's screen saver.
+        auto* own = new ScreenSaverService(QDBusConnection::sessionBus(), m);
+        auto* inhibitors = new IdleInhibitors(QDBusConnection::sessionBus(), logind, own, m);
         idle->watch().setInhibitQuery(
-            [logind](IdleWatch::Answer answer) { logind->queryIdleInhibited(std::move(answer)); });
+            [inhibitors](IdleWatch::Answer answer) { inhibitors->query(std::move(answer)); });
         QObject::connect(m, &PresenceMonitor::ticked, idle, &X11IdleSource::tick);
         m->addSource(idle);
         m->addSource(new X11ScreenSaverSource(QByteArray(), m));

@@ -11,6 +11,7 @@
 #include "limits/LimitSetup.h"
 #include "orb/OrbWindowManager.h"
 #include "platform/PresenceMonitor.h"
+#include "platform/files/PrivateFolder.h"
 #include "platform/memory/FreeMemory.h"
 #include "platform/presence/PresenceSettings.h"
 #include "store/DataStore.h"
@@ -55,7 +56,13 @@ int main(int argc, char* argv[])
     // process, so a crashed run never blocks the next one.
     const QString databasePath = DataStore::defaultPath();
     const QString directory = QFileInfo(databasePath).absolutePath();
-    QDir().mkpath(directory);
+    // The folder holds a person's whole day: the user's alone, said once
+    // when an older run or another program had left it open.
+    const PrivateFolder folder(directory);
+    if (const QStringList opened = folder.secure(); !opened.isEmpty())
+        std::fprintf(stderr, "Chronvel: %s was readable by others; made %lld item(s) private\n",
+                     qPrintable(QDir::toNativeSeparators(directory)),
+                     static_cast<long long>(opened.size()));
     InstanceLock lock(directory);
     if (!lock.tryLock()) {
         // Said to the person who started it, whatever the logging rules.
@@ -65,6 +72,8 @@ int main(int argc, char* argv[])
 
     // The long-lived objects, in launch order; each gets what it needs.
     const std::unique_ptr<Workspace> workspace = chooseWorkspace();
+    // Created 0600 before SQLite opens it, so its journals are 0600 too.
+    folder.createFile(QFileInfo(databasePath).fileName());
     DataStore store(databasePath);
     // Its sources come once the orb is on screen (see below).
     PresenceMonitor presence;

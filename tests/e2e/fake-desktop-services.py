@@ -3,6 +3,14 @@
 
   fake-desktop-services.py login1 <log file> <database>   (system bus)
   fake-desktop-services.py screensaver <log file>        (session bus)
+  fake-desktop-services.py gnome|kde <log file>          (session bus)
+  fake-desktop-services.py inhibit <log file> <seconds>  (session bus)
+
+gnome and kde own org.freedesktop.ScreenSaver as those desktops do and turn
+its Inhibit calls into their own idle inhibitors (org.gnome.SessionManager's
+IsInhibited with the idle flag 8, PowerDevil's HasInhibition of screen
+settings 4). inhibit is a player: it calls org.freedesktop.ScreenSaver.Inhibit,
+holds it for the given seconds, calls UnInhibit and stays on the bus.
 
 login1 answers Inhibit with one end of a pipe and notes when the other end is
 closed (the lock released), together with the number of rows the database
@@ -84,7 +92,8 @@ class Manager(dbus.service.Object):
     def ListInhibitors(self):
         found = [("sleep", "someone", "why", "delay", 0, 1)]
         if self.idle_inhibited:
-            found.append(("idle", "video player", "playing", "block", 0, 2))
+            uid = int(os.environ.get("FAKE_IDLE_INHIBITOR_UID", os.getuid()))
+            found.append(("idle", "video player", "playing", "block", uid, 2))
         return dbus.Array(found, signature="(ssssuu)")
 
     @dbus.service.method("org.freedesktop.login1.Manager", in_signature="u", out_signature="o")
@@ -133,6 +142,63 @@ class ScreenSaverControl(dbus.service.Object):
         self.saver.ActiveChanged(active)
 
 
+class DesktopScreenSaver(dbus.service.Object):
+    """org.freedesktop.ScreenSaver as GNOME's proxy or KDE's locker offer it."""
+
+    def __init__(self, bus, cookies):
+        super().__init__(bus, "/org/freedesktop/ScreenSaver")
+        self.cookies, self.last = cookies, 0
+
+    @dbus.service.method("org.freedesktop.ScreenSaver", in_signature="ss", out_signature="u")
+    def Inhibit(self, application, reason):
+        self.last += 1
+        self.cookies.add(self.last)
+        note("inhibit %s" % application)
+        return self.last
+
+    @dbus.service.method("org.freedesktop.ScreenSaver", in_signature="u")
+    def UnInhibit(self, cookie):
+        self.cookies.discard(cookie)
+        note("uninhibit")
+
+    @dbus.service.method("org.freedesktop.ScreenSaver", in_signature="", out_signature="b")
+    def GetActive(self):
+        return False
+
+
+class GnomeSession(dbus.service.Object):
+    def __init__(self, bus, cookies):
+        super().__init__(bus, "/org/gnome/SessionManager")
+        self.cookies = cookies
+
+    @dbus.service.method("org.gnome.SessionManager", in_signature="u", out_signature="b")
+    def IsInhibited(self, flags):
+        return bool(flags & 8) and bool(self.cookies)
+
+
+class KdePolicyAgent(dbus.service.Object):
+    def __init__(self, bus, cookies):
+        super().__init__(bus, "/org/kde/Solid/PowerManagement/PolicyAgent")
+        self.cookies = cookies
+
+    @dbus.service.method("org.kde.Solid.PowerManagement.PolicyAgent", in_signature="u", out_signature="b")
+    def HasInhibition(self, types):
+        return bool(types & 4) and bool(self.cookies)
+
+
+def play(bus, seconds):
+    saver = bus.get_object("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver")
+    cookie = saver.Inhibit("video player", "playing", dbus_interface="org.freedesktop.ScreenSaver")
+    note("inhibited")
+
+    def release():
+        saver.UnInhibit(cookie, dbus_interface="org.freedesktop.ScreenSaver")
+        note("released")
+        return False
+
+    GLib.timeout_add(int(seconds * 1000), release)
+
+
 if __name__ == "__main__":
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     LOG = sys.argv[2]
@@ -142,6 +208,20 @@ if __name__ == "__main__":
         manager, session = Manager(bus, sys.argv[3]), Session(bus)
         keep += [manager, session, LoginControl(bus, manager, session)]
         keep.append(dbus.service.BusName("org.freedesktop.login1", bus))
+    elif sys.argv[1] in ("gnome", "kde"):
+        bus = dbus.SessionBus()
+        cookies = set()
+        keep.append(DesktopScreenSaver(bus, cookies))
+        if sys.argv[1] == "gnome":
+            keep.append(GnomeSession(bus, cookies))
+            keep.append(dbus.service.BusName("org.gnome.SessionManager", bus))
+        else:
+            keep.append(KdePolicyAgent(bus, cookies))
+            keep.append(dbus.service.BusName("org.kde.Solid.PowerManagement.PolicyAgent", bus))
+        keep.append(dbus.service.BusName("org.freedesktop.ScreenSaver", bus))
+    elif sys.argv[1] == "inhibit":
+        bus = dbus.SessionBus()
+        play(bus, float(sys.argv[3]))
     else:
         bus = dbus.SessionBus()
         saver = ScreenSaver(bus)

@@ -97,8 +97,16 @@ private slots:
         QTest::newRow("cut back to the last input, back at the first new one")
             << "300@400 305@405 320@420 3@433"
             << "away@100 back@430";
-        QTest::newRow("inhibitor held (media playing)") << "inhibited 300@400 600@700 free 605@705"
-                                                        << "away@100";
+        // Held from 400 to 700: the threshold runs again from 700.
+        QTest::newRow("inhibitor held (media playing), then idle")
+            << "inhibited 300@400 600@700 free 605@705 899@999 905@1005"
+            << "away@700";
+        QTest::newRow("inhibitor released, input soon after")
+            << "inhibited 300@400 600@700 free 610@710 1@711"
+            << "";
+        QTest::newRow("inhibitor released and taken again")
+            << "inhibited 300@400 free 500@600 inhibited 700@800 free 1000@1100"
+            << "away@800";
         QTest::newRow("input while the inhibitor question is out") << "late 300@400 1@401 answer"
                                                                    << "";
         QTest::newRow("late answer, no input") << "late 300@400 answer"

@@ -27,7 +27,8 @@ void IdleWatch::sample(std::chrono::milliseconds idle, SteadyPoint now)
         }
         return;
     }
-    if (idle < m_threshold) {
+    m_pastThreshold = idle >= m_threshold;
+    if (!m_pastThreshold) {
         if (m_asking && lastInput > m_lastUse + jitter)
             ++m_generation; // input while the question was out: the answer is stale
         return;
@@ -37,23 +38,36 @@ void IdleWatch::sample(std::chrono::milliseconds idle, SteadyPoint now)
     m_lastUse = lastInput;
     if (!m_inhibitQuery) {
         m_away = true;
+        m_pastThreshold = false;
         emit away(lastInput);
         return;
     }
     m_asking = true;
     const quint64 generation = ++m_generation;
     QPointer<IdleWatch> self(this);
-    m_inhibitQuery([self, lastInput, generation](bool inhibited) {
+    m_inhibitQuery([self, lastInput, now, generation](bool inhibited) {
         if (self)
-            self->answer(inhibited, lastInput, generation);
+            self->answer(inhibited, lastInput, now, generation);
     });
 }
 
-void IdleWatch::answer(bool inhibited, SteadyPoint lastUse, quint64 generation)
+void IdleWatch::answer(bool inhibited, SteadyPoint lastInput, SteadyPoint askedAt,
+                       quint64 generation)
 {
     m_asking = false;
-    if (inhibited || generation != m_generation || m_away)
+    if (generation != m_generation || m_away)
+        return;
+    if (inhibited) {
+        m_inhibitedAt = askedAt;
+        return;
+    }
+    // Use lasted until the later of the last input and the last moment an
+    // inhibitor was seen; the threshold counts from there.
+    const SteadyPoint lastUse = m_inhibitedAt ? std::max(lastInput, *m_inhibitedAt) : lastInput;
+    if (askedAt - lastUse < m_threshold)
         return;
     m_away = true;
+    m_pastThreshold = false;
+    m_lastUse = lastUse;
     emit away(lastUse);
 }

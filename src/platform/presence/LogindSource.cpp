@@ -231,7 +231,9 @@ void LogindSource::queryIdleInhibited(IdleWatch::Answer answer)
                           list.beginStructure();
                           list >> what >> who >> why >> mode >> uid >> pid;
                           list.endStructure();
-                          if (mode == QLatin1String("block") &&
+                          // Another account's inhibitor (a second seat's
+                          // player, a service) says nothing about this user.
+                          if (mode == QLatin1String("block") && uid == ::getuid() &&
                               what.split(QLatin1Char(':')).contains(QLatin1String("idle")))
                               inhibited = true;
                       }

@@ -25,8 +25,8 @@ public:
 
     bool isAttached() const { return m_attached; }
     bool holdsSleepDelay() const { return m_sleepDelay.isValid(); }
-    // Whether an "idle" inhibitor blocks idleness now (a video playing);
-    // answers false at once when logind is not there.
+    // Whether an "idle" inhibitor of this user's blocks idleness now (a
+    // video playing); answers false at once when logind is not there.
     void queryIdleInhibited(IdleWatch::Answer answer);
 
     // Runs after the cut and before the sleep delay lock is released: the

@@ -34,7 +34,9 @@ void X11IdleSource::tick()
 {
     if (!m_available)
         return;
-    if (m_watch.isAway()) {
+    // Past the threshold an inhibitor's end is looked for each second, so the
+    // cut lands within a second of it.
+    if (m_watch.isAway() || m_watch.isPastThreshold()) {
         sample();
         return;
     }

@@ -7,9 +7,9 @@
 // Idle time from the X server's screen saver extension (time since the last
 // keyboard or pointer input). It keeps no timer: it samples on the program's
 // one-second tick, every fifth tick while a session is open, every tick
-// while idle (to see the return soon after the first input), and not at all
-// otherwise. A client that resets the screen saver (a video player) resets
-// that time too, so it keeps the user present.
+// while idle or past the threshold (to see the return soon after the first
+// input, or an inhibitor's end), and not at all otherwise. A client that resets the screen saver (a
+// video player) resets that time too, so it keeps the user present.
 class X11IdleSource final : public PresenceSource {
     Q_OBJECT
 public:

@@ -43,6 +43,7 @@ X11Workspace::X11Workspace(const QByteArray& displayName, QObject* parent)
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(m_connection.xcb(), m_connection.root(), XCB_CW_EVENT_MASK, &mask);
     m_connection.setEventHandler([this](const xcb_generic_event_t& e) { handleEvent(e); });
+    m_serverClock.start(m_connection, std::chrono::steady_clock::now());
     connect(&m_connection, &X11Connection::eventsProcessed, this, &X11Workspace::processChanges);
     connect(&m_connection, &X11Connection::connectionLost, this, [this] {
         m_wmReady = false;
@@ -56,7 +57,7 @@ X11Workspace::~X11Workspace() = default;
 
 void X11Workspace::handleEvent(const xcb_generic_event_t& event)
 {
-    if (m_compositing->handleEvent(event))
+    if (m_compositing->handleEvent(event) || m_serverClock.handleEvent(event))
         return;
     switch (event.response_type & 0x7f) {
     case XCB_PROPERTY_NOTIFY: {
@@ -133,11 +134,16 @@ void X11Workspace::checkWindowManager()
         return;
     }
     m_wmReady = ready;
+    // A window manager replaced or restarted is no switch: the process in
+    // front before it went is still the last one announced, so finding it
+    // active again announces nothing, and a None the leaving one set is no
+    // empty desktop. What the new one makes active is read now, and a
+    // different process found there was activated now, not at the last
+    // change of the property (that is the open session's own start).
+    m_noneSince.reset();
     if (ready) {
-        // A new window manager: whatever it makes active is a fresh start.
-        m_frontProcess = 0;
-        m_frontWindow = XCB_WINDOW_NONE;
         m_activeChanged = true;
+        m_lastActiveChange = XCB_CURRENT_TIME;
         m_clientListChanged = true;
     } else {
         warnOnce(m_warnedNoWm, "the window manager has gone; waiting for one");
