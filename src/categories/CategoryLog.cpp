@@ -1,3 +1,3 @@
 #include "categories/CategoryLog.h"
 
-Q_LOGGING_CATEGORY(lcCategories, "chronvel.categories", QtWarningMsg)
+Q_LOGGING_CATEGORY(chronvelCategories, "chronvel.categories", QtInfoMsg)

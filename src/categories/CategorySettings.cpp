@@ -6,7 +6,7 @@ CategorySettings::CategorySettings(const ConfFile& conf)
 {
     for (const ConfFile::Item& item : conf.group(QStringLiteral("categories"))) {
         if (item.value.isEmpty()) {
-            qCWarning(lcCategories, "Chronvel: %s line %d: [categories] %s has no category",
+            qCWarning(chronvelCategories, "Chronvel: %s line %d: [categories] %s has no category",
                       qPrintable(conf.path()), item.line, qPrintable(item.key));
             continue;
         }
@@ -35,7 +35,7 @@ void CategorySettings::addName(const ConfFile& conf, const ConfFile::Item& item)
     const bool chinese = language.startsWith(QLatin1String("zh"), Qt::CaseInsensitive);
     if (key.isEmpty() || (!language.isEmpty() && !chinese &&
                           !language.startsWith(QLatin1String("en"), Qt::CaseInsensitive))) {
-        qCWarning(lcCategories,
+        qCWarning(chronvelCategories,
                   "Chronvel: %s line %d: [categories] %s is neither category.<name> nor "
                   "category.<name>[zh]",
                   qPrintable(conf.path()), item.line, qPrintable(item.key));

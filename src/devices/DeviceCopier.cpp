@@ -2,15 +2,13 @@
 
 #include "devices/CopyWriter.h"
 #include "devices/DeviceManifest.h"
+#include "devices/DevicesLog.h"
 #include "store/StoredTime.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <unistd.h>
-
-Q_LOGGING_CATEGORY(lcDevices, "chronvel.devices", QtInfoMsg)
 
 namespace {
 
@@ -102,7 +100,7 @@ void DeviceCopier::finish(std::chrono::milliseconds timeout)
         // The last round: what changed since the previous one reaches the
         // folder unless the disk holds it up past the bound.
         if (!m_wake.wait_for(lock, timeout, [this] { return m_idle && !m_due; }))
-            qCWarning(lcDevices, "the last copy for other devices did not finish in time");
+            qCWarning(chronvelDevices, "the last copy for other devices did not finish in time");
     }
     m_writer->interrupt();
     m_thread.join();
@@ -275,6 +273,6 @@ void DeviceCopier::setProblem(const QString& problem)
         m_problem = problem;
     }
     if (!problem.isEmpty())
-        qCWarning(lcDevices, "%s", qPrintable(problem));
+        qCWarning(chronvelDevices, "%s", qPrintable(problem));
     QMetaObject::invokeMethod(this, &DeviceCopier::problemChanged, Qt::QueuedConnection);
 }

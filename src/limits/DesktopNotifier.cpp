@@ -28,7 +28,7 @@ void DesktopNotifier::notify(const QString& summary, const QString& body)
                      [summary](QDBusPendingCallWatcher* finished) {
                          const QDBusPendingReply<uint> reply = *finished;
                          if (reply.isError())
-                             qCWarning(lcCategories,
+                             qCWarning(chronvelCategories,
                                        "Chronvel: the notice \"%s\" was not shown: %s",
                                        qPrintable(summary), qPrintable(reply.error().message()));
                          finished->deleteLater();

@@ -15,7 +15,7 @@ void LimitSettings::readGroup(const ConfFile& conf, LimitRule::Kind kind)
     for (const ConfFile::Item& item : conf.group(group)) {
         const std::optional<std::chrono::seconds> amount = parseAmount(item.value);
         if (!amount) {
-            qCWarning(lcCategories,
+            qCWarning(chronvelCategories,
                       "Chronvel: %s line %d: [%s] %s=%s is not an amount from 1s to 24h "
                       "(like 1h, 45m, 1h30m); ignored",
                       qPrintable(conf.path()), item.line, qPrintable(group), qPrintable(item.key),

@@ -23,7 +23,7 @@ ScreenSaverService::ScreenSaverService(const QDBusConnection& bus, QObject* pare
         return;
     for (const char* manager : desktopManagers) {
         if (m_bus.interface()->isServiceRegistered(QString::fromLatin1(manager))) {
-            qCDebug(lcPresence) << manager << "runs: its desktop offers" << serviceName;
+            qCDebug(chronvelPresence) << manager << "runs: its desktop offers" << serviceName;
             return;
         }
     }
@@ -44,14 +44,14 @@ ScreenSaverService::ScreenSaverService(const QDBusConnection& bus, QObject* pare
                                            QDBusConnectionInterface::AllowReplacement);
     m_owner = reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
     if (!m_owner) {
-        qCDebug(lcPresence) << "the desktop owns" << serviceName << "; its inhibitors are asked";
+        qCDebug(chronvelPresence) << "the desktop owns" << serviceName << "; its inhibitors are asked";
         m_bus.unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
         m_bus.unregisterObject(QStringLiteral("/ScreenSaver"));
         return;
     }
     connect(m_bus.interface(), &QDBusConnectionInterface::serviceUnregistered, this,
             &ScreenSaverService::nameLost);
-    qCDebug(lcPresence) << "nobody offered" << serviceName << "; inhibitors are taken here";
+    qCDebug(chronvelPresence) << "nobody offered" << serviceName << "; inhibitors are taken here";
 }
 
 ScreenSaverService::~ScreenSaverService()
@@ -69,7 +69,7 @@ uint ScreenSaverService::Inhibit(const QString& application, const QString& reas
     m_inhibitors.insert(m_lastCookie, client);
     if (!client.isEmpty())
         m_clients->addWatchedService(client);
-    qCDebug(lcPresence) << "idle inhibited by" << application << client << reason;
+    qCDebug(chronvelPresence) << "idle inhibited by" << application << client << reason;
     return m_lastCookie;
 }
 
@@ -85,7 +85,7 @@ void ScreenSaverService::nameLost(const QString& name)
     if (name != serviceName)
         return;
     // A screen saver took over; it hears the inhibitors from now on.
-    qCDebug(lcPresence) << serviceName << "was taken over by the desktop";
+    qCDebug(chronvelPresence) << serviceName << "was taken over by the desktop";
     m_owner = false;
     m_inhibitors.clear();
 }
