@@ -26,7 +26,7 @@ fixture_stop() {
 }
 source "$(dirname "$0")/fixture-lib.sh"
 fixture_traps
-command -v dbus-daemon >/dev/null || fail "dbus-daemon is not installed (scripts/setup.sh installs it)"
+command -v dbus-daemon >/dev/null || fail "dbus-daemon is not installed (scripts/setup.sh --tests installs it)"
 
 fixture_start_bus system
 bus_pids+=("$fixture_bus_pid")

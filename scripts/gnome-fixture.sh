@@ -49,7 +49,7 @@ source "$source_dir/scripts/fixture-lib.sh"
 fixture_traps
 
 for tool in gnome-shell dbus-daemon gdbus setsid; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
+    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh --tests installs it)"
 done
 
 mkdir -p "$dir/run" "$dir/home" "$dir/config/glib-2.0/settings" \

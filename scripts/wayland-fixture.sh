@@ -46,7 +46,7 @@ source "$(dirname "$0")/fixture-lib.sh"
 fixture_traps
 
 for tool in sway swaymsg setpriv; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
+    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh --tests installs it)"
 done
 # sway will not run as root; it gets a system user of its own.
 if [ "$(id -u)" -eq 0 ]; then
