@@ -81,9 +81,8 @@ void MenuBarController::setupContents()
 }
 
 // The first opening of a menu pays for more than its items: the style's
-// polish, the native window, and, above all, the fonts its texts need, among
-// them the fallback font that has the toggle's symbols (⏸ and ▶ are in few
-// fonts, and finding one walks the whole font list). Done here at idle time,
+// polish, the native window, and the fonts its texts need, among them one
+// that has the toggle's symbols (⏸ and ▶ are in few fonts). Done here at idle time,
 // the first click opens the menu as fast as any later one.
 void MenuBarController::prepareMenu()
 {
