@@ -17,7 +17,7 @@ dir=$(mktemp -d "${TMPDIR:-/tmp}/chronvel-dbus.XXXXXX")
 script_name=dbus-fixture
 work=$dir
 source "$(dirname "$0")/shell-lib.sh"
-command -v dbus-daemon >/dev/null || die "dbus-daemon is not installed (scripts/setup.sh installs it)"
+command -v dbus-daemon >/dev/null || die "dbus-daemon is not installed (scripts/setup.sh --tests installs it)"
 
 start_bus system
 start_bus session

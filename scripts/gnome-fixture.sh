@@ -41,7 +41,7 @@ log_lines=30
 source "$source_dir/scripts/shell-lib.sh"
 
 for tool in gnome-shell dbus-daemon gdbus setsid; do
-    command -v "$tool" >/dev/null || die "$tool is not installed (scripts/setup.sh installs it)"
+    command -v "$tool" >/dev/null || die "$tool is not installed (scripts/setup.sh --tests installs it)"
 done
 
 mkdir -p "$dir/run" "$dir/home" "$dir/config/glib-2.0/settings" \

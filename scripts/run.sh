@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and starts Chronvel on the current display, with
-# its dashboard beside it. Without a display (and without a Wayland session)
-# it runs inside the X11 fixture: a private Xvfb with openbox, both stopped
+# Installs what building and running need (not the test stack), builds, and
+# starts Chronvel on the current display, with its dashboard beside it.
+# Without a display (and without a Wayland session) it runs inside the X11
+# fixture: a private Xvfb with openbox, both stopped
 # with Chronvel, so nothing is left behind. A screenshot from another shell:
 # DISPLAY=<shown> import -window root shot.png
 set -euo pipefail

@@ -7,7 +7,7 @@
 # (headless sway, XWayland, KWin), then the clang-format check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh --tests
 build_dir=${CHRONVEL_BUILD_DIR:-build}
 
 status=0

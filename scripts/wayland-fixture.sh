@@ -38,7 +38,7 @@ work=$base
 source "$(dirname "$0")/shell-lib.sh"
 
 for tool in sway swaymsg setpriv; do
-    command -v "$tool" >/dev/null || die "$tool is not installed (scripts/setup.sh installs it)"
+    command -v "$tool" >/dev/null || die "$tool is not installed (scripts/setup.sh --tests installs it)"
 done
 # sway will not run as root; it gets a system user of its own.
 if [ "$(id -u)" -eq 0 ]; then

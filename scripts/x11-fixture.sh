@@ -23,7 +23,7 @@ work=$log_dir
 source "$(dirname "$0")/shell-lib.sh"
 
 for tool in Xvfb xdpyinfo openbox xprop; do
-    command -v "$tool" >/dev/null || die "$tool is not installed (scripts/setup.sh installs it)"
+    command -v "$tool" >/dev/null || die "$tool is not installed (scripts/setup.sh --tests installs it)"
 done
 
 # The lock file names the server's PID: a display answers for us only when

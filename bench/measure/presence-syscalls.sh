@@ -13,7 +13,7 @@ bin=$(realpath "$1")
 window=${2:-30}
 here=$(cd "$(dirname "$0")/../.." && pwd)
 source "$here/scripts/shell-lib.sh"
-command -v strace >/dev/null || { echo "presence-syscalls: strace is not installed (scripts/setup.sh installs it)" >&2; exit 1; }
+command -v strace >/dev/null || { echo "presence-syscalls: strace is not installed (scripts/setup.sh --tests installs it)" >&2; exit 1; }
 work=$(mktemp -d)
 
 x11_start_client xterm -title syscalls

@@ -51,7 +51,8 @@ QColor AppRow::backgroundColor() const
 
 QColor AppRow::durationColor() const
 {
-    return DetailStyle::blend(SemanticColors::secondaryLabel(palette()), Colors::pulse(),
+    return DetailStyle::blend(SemanticColors::secondaryLabel(palette()),
+                              SemanticColors::color(SemanticColors::Role::Pulse, palette()),
                               m_hover.progress());
 }
 

@@ -1,5 +1,6 @@
 #include "detail/DetailFooter.h"
 
+#include "detail/DetailStyle.h"
 #include "detail/DividerLine.h"
 #include "detail/FooterButton.h"
 #include "support/SemanticColors.h"
@@ -51,7 +52,12 @@ void DetailFooter::setTracking(bool tracking)
                             chinese ? QStringLiteral("数据看板") : QStringLiteral("Dashboard"),
                             Role::SecondaryLabel, false);
     m_quit->setContent(Symbol::Power, chinese ? QStringLiteral("退出") : QStringLiteral("Quit"),
-                       Role::TertiaryLabel, false);
+                       Role::SecondaryLabel, false);
+    // Chinese characters at 9 px lose their strokes; they take a pixel more.
+    const QFont font = DetailStyle::font(chinese ? 10 : 9, QFont::Medium);
+    for (FooterButton* button : {m_pause, m_dashboard, m_quit})
+        if (button->font() != font)
+            button->setFont(font);
 }
 
 void DetailFooter::paintEvent(QPaintEvent*)

@@ -54,10 +54,26 @@ DetailHeader::DetailHeader(QWidget* parent)
 
 void DetailHeader::setNotice(const QString& text)
 {
+    m_noticeText = text;
+    refresh();
+}
+
+// The saving problem first: the status line has room for the words "Not
+// saving" only, and the reason is what the user needs to act.
+void DetailHeader::showNotice()
+{
+    QStringList lines;
+    if (!m_savingProblem.isEmpty())
+        lines.append(m_savingProblem);
+    if (!m_noticeText.isEmpty())
+        lines.append(m_noticeText);
+    const QString text = lines.join(QLatin1Char('\n'));
     QPalette palette = m_notice->palette();
     palette.setColor(QPalette::WindowText,
                      SemanticColors::color(SemanticColors::Role::SecondaryLabel, this->palette()));
     m_notice->setPalette(palette);
+    if (text == m_notice->text() && m_notice->isHidden() == text.isEmpty())
+        return;
     m_notice->setText(text);
     m_notice->setVisible(!text.isEmpty());
     fitNotice();
@@ -96,6 +112,12 @@ void DetailHeader::setAway(bool away)
     refresh();
 }
 
+void DetailHeader::setNothingActive(bool nothingActive)
+{
+    m_nothingActive = nothingActive;
+    refresh();
+}
+
 void DetailHeader::setSavingProblem(const QString& problem)
 {
     m_savingProblem = problem;
@@ -105,16 +127,22 @@ void DetailHeader::setSavingProblem(const QString& problem)
 void DetailHeader::refresh()
 {
     const bool away = m_tracking && m_away;
-    m_dot->setTracking(m_tracking && !away);
+    const bool idle = m_tracking && !away && m_nothingActive;
+    const bool problem = !m_savingProblem.isEmpty();
+    m_dot->setLight(problem                        ? StatusDot::Light::Problem
+                    : m_tracking && !away && !idle ? StatusDot::Light::Live
+                                                   : StatusDot::Light::Off);
     const bool chinese = L10n::isChinese();
-    if (!m_savingProblem.isEmpty())
-        m_status->setText(
-            (chinese ? QStringLiteral("未在保存：") : QStringLiteral("Not saving: ")) +
-            m_savingProblem);
+    if (problem)
+        m_status->setText(chinese ? QStringLiteral("未在保存") : QStringLiteral("Not saving"));
     else if (away)
         m_status->setText(chinese ? QStringLiteral("离开") : QStringLiteral("Away"));
+    else if (idle)
+        m_status->setText(chinese ? QStringLiteral("无活动窗口")
+                                  : QStringLiteral("Nothing active"));
     else if (m_tracking)
         m_status->setText(chinese ? QStringLiteral("追踪中") : QStringLiteral("Tracking"));
     else
         m_status->setText(chinese ? QStringLiteral("已暂停") : QStringLiteral("Paused"));
+    showNotice();
 }

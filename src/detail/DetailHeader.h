@@ -20,11 +20,16 @@ public:
     // While tracking, the user being away (asleep, locked, idle) greys the
     // light and says so; a pause outranks it, being the user's own choice.
     void setAway(bool away);
-    // While sessions cannot be written, the status line says so instead
-    // ("Not saving: <problem>"); an empty problem gives it back.
+    // While tracking with nothing active (the desktop clicked, a window
+    // that takes no focus) there is no session: the light is grey and the
+    // status says so.
+    void setNothingActive(bool nothingActive);
+    // While sessions cannot be written, the light turns red, the status line
+    // says "Not saving" and the notice gives the problem in full; an empty
+    // problem gives them back.
     void setSavingProblem(const QString& problem);
 
-    // Empty hides the notice.
+    // Empty hides the notice (unless there is a saving problem to show).
     void setNotice(const QString& text);
 
     CloseButton* closeButton() const { return m_close; }
@@ -40,8 +45,11 @@ private:
     QLabel* m_notice;
     void refresh();
     void fitNotice();
+    void showNotice();
 
     bool m_tracking = false;
     bool m_away = false;
+    bool m_nothingActive = false;
     QString m_savingProblem;
+    QString m_noticeText;
 };

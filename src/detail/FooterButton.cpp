@@ -41,7 +41,8 @@ void FooterButton::setContent(Symbols::Symbol symbol, const QString& label,
 
 QColor FooterButton::foregroundColor() const
 {
-    const QColor hovered = m_accent ? Colors::pulse() : SemanticColors::label(palette());
+    const QColor hovered = m_accent ? SemanticColors::color(SemanticColors::Role::Pulse, palette())
+                                    : SemanticColors::label(palette());
     return DetailStyle::blend(tintColor(), hovered, m_hover.progress());
 }
 

@@ -54,12 +54,10 @@ OrbDetailView::OrbDetailView(AppTracker& tracker, DataStore& store, Workspace& w
     column->addWidget(m_footer);
     m_content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addStretch(1);
-    outer->addWidget(m_content);
-    outer->addStretch(1);
+    m_outer = new QVBoxLayout(this);
+    m_outer->setContentsMargins(0, 0, 0, 0);
+    m_outer->setSpacing(0);
+    m_outer->addWidget(m_content, 0, Qt::AlignTop);
     resize(panelSize);
 
     connect(m_header->closeButton(), &QAbstractButton::clicked, this,
@@ -70,11 +68,13 @@ OrbDetailView::OrbDetailView(AppTracker& tracker, DataStore& store, Workspace& w
             &OrbDetailView::openDashboard);
     connect(m_footer->quitButton(), &QAbstractButton::clicked, this, &OrbDetailView::quitRequested);
 
-    connect(&m_tracker, &AppTracker::changed, this, [this] {
-        // A hidden panel catches up when it is shown again.
-        if (isVisible())
-            refreshLive();
-    });
+    // A session opens after the change that names its application: both
+    // are followed. A hidden panel catches up when it is shown again.
+    for (auto signal : {&AppTracker::changed, &AppTracker::sessionChanged})
+        connect(&m_tracker, signal, this, [this] {
+            if (isVisible())
+                refreshLive();
+        });
 
     m_reloadTimer.setInterval(defaultReloadInterval);
     connect(&m_reloadTimer, &QTimer::timeout, this, &OrbDetailView::reload);
@@ -102,6 +102,11 @@ QSize OrbDetailView::sizeHint() const
     return panelSize;
 }
 
+void OrbDetailView::setOrbSide(Qt::Edge edge)
+{
+    m_outer->setAlignment(m_content, edge == Qt::BottomEdge ? Qt::AlignBottom : Qt::AlignTop);
+}
+
 QRect OrbDetailView::contentRect() const
 {
     return m_content->geometry();
@@ -113,8 +118,6 @@ void OrbDetailView::reload()
     m_today->retranslate();
     m_today->setUsage(m_todayUsage);
     // The current application may have gained or lost its icon since.
-    m_shownBundleID = m_tracker.currentBundleID();
-    m_shownName = m_tracker.currentAppName();
     m_currentApp->setApplication(m_shownName, m_workspace.applicationIcon(m_shownBundleID));
     emit reloaded();
 }
@@ -133,15 +136,20 @@ void OrbDetailView::refreshLive()
         m_shownAway = m_tracker.isAway();
         m_header->setAway(m_shownAway);
     }
+    // With nothing active the tracker still holds the last application,
+    // whose session has ended: the panel shows none.
+    const bool nothing = tracking && !m_tracker.isAway() && !m_tracker.currentSession();
+    m_header->setNothingActive(nothing);
+    const QString bundleID = nothing ? QString() : m_tracker.currentBundleID();
+    const QString name = nothing ? QString() : m_tracker.currentAppName();
     // The icon search walks the running applications, so it runs when the
     // application changes, not on every tick.
-    if (m_tracker.currentBundleID() != m_shownBundleID ||
-        m_tracker.currentAppName() != m_shownName) {
-        m_shownBundleID = m_tracker.currentBundleID();
-        m_shownName = m_tracker.currentAppName();
+    if (bundleID != m_shownBundleID || name != m_shownName) {
+        m_shownBundleID = bundleID;
+        m_shownName = name;
         m_currentApp->setApplication(m_shownName, m_workspace.applicationIcon(m_shownBundleID));
     }
-    m_currentApp->setDuration(m_tracker.sessionDuration());
+    m_currentApp->setDuration(nothing ? 0.0 : m_tracker.sessionDuration());
 }
 
 void OrbDetailView::showEvent(QShowEvent* event)

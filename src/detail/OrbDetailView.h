@@ -11,6 +11,7 @@ class CurrentAppSection;
 class DataStore;
 class DetailFooter;
 class DetailHeader;
+class QVBoxLayout;
 class TodaySection;
 class Workspace;
 
@@ -19,8 +20,10 @@ class Workspace;
 //
 // The live part follows the tracker at once; today's list is read from the
 // store when the view is shown and every 10 s while it stays shown. The
-// content is as tall as it needs and centred vertically; only contentRect()
-// is painted, the rest of the view is left transparent.
+// content is as tall as it needs and sits against the view's edge nearest
+// the orb, so the card keeps its distance from the orb and grows away from
+// it as rows arrive; only contentRect() is painted, the rest of the view is
+// left transparent.
 class OrbDetailView final : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +40,10 @@ public:
     int reloadInterval() const { return m_reloadTimer.interval(); }
     void setReloadInterval(int ms) { m_reloadTimer.setInterval(ms); }
     bool isReloadTimerActive() const { return m_reloadTimer.isActive(); }
+
+    // The edge of the view that faces the orb: the top (the default) when
+    // the panel is below or beside it, the bottom when above.
+    void setOrbSide(Qt::Edge edge);
 
     // The painted area, in the view's coordinates.
     QRect contentRect() const;
@@ -65,6 +72,7 @@ private:
     DataStore& m_store;
     Workspace& m_workspace;
 
+    QVBoxLayout* m_outer = nullptr;
     QWidget* m_content;
     DetailHeader* m_header;
     CurrentAppSection* m_currentApp;

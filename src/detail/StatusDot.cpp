@@ -11,25 +11,32 @@ StatusDot::StatusDot(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void StatusDot::setTracking(bool tracking)
+void StatusDot::setLight(Light light)
 {
-    if (tracking == m_tracking)
+    if (light == m_light)
         return;
-    m_tracking = tracking;
+    m_light = light;
     update();
 }
 
 QColor StatusDot::dotColor() const
 {
-    return m_tracking ? SemanticColors::systemGreen(palette())
-                      : SemanticColors::systemGray(palette());
+    switch (m_light) {
+    case Light::Live:
+        return SemanticColors::systemGreen(palette());
+    case Light::Problem:
+        return SemanticColors::systemRed(palette());
+    case Light::Off:
+        break;
+    }
+    return SemanticColors::systemGray(palette());
 }
 
 QColor StatusDot::glowColor() const
 {
-    if (!m_tracking)
+    if (m_light == Light::Off)
         return Qt::transparent;
-    return SemanticColors::withOpacity(SemanticColors::systemGreen(palette()), 0.6);
+    return SemanticColors::withOpacity(dotColor(), 0.6);
 }
 
 void StatusDot::paintEvent(QPaintEvent*)

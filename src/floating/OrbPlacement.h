@@ -22,9 +22,11 @@ constexpr int gap = 8;
 // The orb's top-left corner at launch; the origin without a screen.
 QPoint orbOrigin(const std::optional<QRect>& visible);
 
-// The detail panel's frame for an orb at `orb`: centred above the orb, kept
-// inside the area's left and right edges, and put below the orb when it would
-// reach past the area's top. The bottom edge is not checked.
+// The detail panel's frame for an orb at `orb`: centred above the orb, or
+// below it when it would reach past the area's top; when it fits neither
+// above nor below, beside the orb (left, else right), level with it but kept
+// above the area's bottom. Always kept inside the area's left and right
+// edges; an area shorter than the panel keeps its top edge.
 QRect detailFrame(const QRect& orb, const std::optional<QRect>& visible);
 
 } // namespace OrbPlacement

@@ -23,9 +23,15 @@ bool WindowDrag::move(const QMouseEvent& event)
     case State::Pressed:
         if (delta.manhattanLength() < QApplication::startDragDistance())
             return false;
-        // The window manager takes the pointer over; no release comes back to
-        // us, so the next press starts afresh.
-        if (m_window.windowHandle() && m_window.windowHandle()->startSystemMove()) {
+        // Where a window can place itself it follows the pointer itself, from
+        // the press on: a move handed to the window manager starts from where
+        // the pointer is once the drag is recognised (leaving the ball behind
+        // by that distance), meets the manager's edge resistance, and drops
+        // the last movement of a quick flick. Only where a client cannot
+        // place its windows (Wayland) does the compositor move it; no release
+        // comes back then, so the next press starts afresh.
+        if (!canPlaceItself() && m_window.windowHandle() &&
+            m_window.windowHandle()->startSystemMove()) {
             m_state = State::Dragging;
             return true;
         }
@@ -40,12 +46,20 @@ bool WindowDrag::move(const QMouseEvent& event)
     return false;
 }
 
+bool WindowDrag::canPlaceItself()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 bool WindowDrag::release(const QMouseEvent& event)
 {
     if (event.button() != Qt::LeftButton)
         return false;
     const bool click =
         m_state == State::Pressed && m_window.rect().contains(event.position().toPoint());
+    // The release can be further on than the last motion reported.
+    if (m_state == State::Following)
+        m_window.move(m_windowStart + event.globalPosition().toPoint() - m_pressAt);
     m_state = State::Idle;
     return click;
 }

@@ -7,8 +7,9 @@ class QWidget;
 
 // Tells a click from a drag on a frameless window, and moves the window while
 // it is dragged. A press becomes a drag once the pointer has gone the
-// platform's drag distance; the window manager then moves the window, or, where
-// it cannot, the window follows the pointer itself.
+// platform's drag distance; the window then follows the pointer itself, the
+// same point of it under the pointer as at the press. Where a client cannot
+// place its own windows (Wayland) the compositor moves it instead.
 class WindowDrag final {
 public:
     explicit WindowDrag(QWidget& window) : m_window(window) {}
@@ -20,6 +21,7 @@ public:
     bool release(const QMouseEvent& event);
 
 private:
+    static bool canPlaceItself();
     enum class State { Idle, Pressed, Dragging, Following };
 
     QWidget& m_window;

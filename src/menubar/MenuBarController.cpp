@@ -1,5 +1,7 @@
 #include "menubar/MenuBarController.h"
 
+#include "menubar/MenuItems.h"
+#include "menubar/MenuShortcuts.h"
 #include "menubar/TrayGlyph.h"
 #include "platform/Workspace.h"
 #include "store/DataStore.h"
@@ -9,60 +11,14 @@
 #include "tracking/UserActions.h"
 
 #include <QCursor>
-#include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QSystemTrayIcon>
-#include <QWidgetAction>
 
 namespace {
 
 QString tr2(const char* chinese, const char* english)
 {
     return QString::fromUtf8(L10n::isChinese() ? chinese : english);
-}
-
-// Texts made from data go through here: a menu reads "&" as the mark of a
-// mnemonic, so "AT&T" would show as "ATT" with an underlined T.
-QString escaped(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-// The icon scaled into a 16 x 16 image, as the rows show it.
-QIcon rowIcon(const QIcon& icon)
-{
-    QPixmap image(16, 16);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    icon.paint(&painter, QRect(0, 0, 16, 16));
-    return QIcon(image);
-}
-
-// A line that reads as a title: in the text colour, though it cannot be chosen
-// (a plain disabled item would be greyed out). The header is bold at the
-// menu's own size, as a section title of a native menu is; the lines under it
-// are plain.
-QAction* titleItem(const QString& text, bool bold, const QString& name, QMenu* menu)
-{
-    auto* action = new QWidgetAction(menu);
-    action->setText(escaped(text));
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setObjectName(name);
-    QFont font = menu->font();
-    font.setBold(bold);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Disabled, QPalette::WindowText,
-                     palette.color(QPalette::Active, QPalette::WindowText));
-    label->setPalette(palette);
-    label->setContentsMargins(12, 4, 12, 4);
-    action->setDefaultWidget(label);
-    action->setEnabled(false);
-    return action;
 }
 
 } // namespace
@@ -73,6 +29,7 @@ MenuBarController::MenuBarController(AppTracker& tracker, DataStore& store, Work
       m_menu(std::make_unique<QMenu>()), m_refreshTimer(this)
 {
     m_menu->setObjectName(QStringLiteral("chronvelMenu"));
+    new MenuShortcuts(*m_menu);
     m_refreshTimer.setObjectName(QStringLiteral("menuRefresh"));
     // The StatusNotifier path (DBusMenu) asks for this too before it shows
     // the menu on the desktop's side.
@@ -119,6 +76,23 @@ void MenuBarController::setupContents()
     connect(&m_tracker, &AppTracker::trackingChanged, this, &MenuBarController::buildMenu);
     connect(&m_workspace, &Workspace::limitationChanged, this, &MenuBarController::buildMenu);
     connect(&m_store, &DataStore::savingProblemChanged, this, &MenuBarController::buildMenu);
+    // Once the orb is up and start-up is over, not when the user clicks.
+    QTimer::singleShot(prepareDelayMs, this, &MenuBarController::prepareMenu);
+}
+
+// The first opening of a menu pays for more than its items: the style's
+// polish, the native window, and the fonts its texts need, among them one
+// that has the toggle's symbols (⏸ and ▶ are in few fonts). Done here at idle time,
+// the first click opens the menu as fast as any later one.
+void MenuBarController::prepareMenu()
+{
+    if (m_menu->isVisible())
+        return;
+    m_menu->ensurePolished();
+    const QFontMetrics metrics(m_menu->font());
+    metrics.horizontalAdvance(QStringLiteral("⏸▶…"));
+    m_menu->sizeHint();
+    m_menu->winId();
 }
 
 void MenuBarController::configureButton()
@@ -161,30 +135,32 @@ void MenuBarController::buildMenu()
     for (const AppUsageSummary& entry : usage)
         total += entry.totalDuration;
 
-    menu->addAction(
-        titleItem(tr2("今日", "Today") + QStringLiteral("  ") + TimeFormatter::compact(total), true,
-                  QStringLiteral("menuHeader"), menu));
+    menu->addAction(MenuItems::titleItem(tr2("今日", "Today") + QStringLiteral("  ") +
+                                             TimeFormatter::compact(total),
+                                         true, QStringLiteral("menuHeader"), menu));
     // Sessions that cannot be written are said where the user looks.
     if (const QString problem = m_store.savingProblem(); !problem.isEmpty()) {
-        QAction* warning = titleItem(tr2("未在保存：", "Not saving: ") + problem, false,
-                                     QStringLiteral("menuStatus"), menu);
+        QAction* warning = MenuItems::titleItem(tr2("未在保存：", "Not saving: ") + problem, false,
+                                                QStringLiteral("menuStatus"), menu);
         warning->setObjectName(QStringLiteral("savingProblem"));
         menu->addAction(warning);
     }
     for (const QString& line : statusLines())
-        menu->addAction(titleItem(line, false, QStringLiteral("menuStatus"), menu));
+        menu->addAction(MenuItems::titleItem(line, false, QStringLiteral("menuStatus"), menu));
     menu->addSeparator();
 
     if (!usage.isEmpty()) {
         const QList<RunningApplication> running = m_workspace.runningApplications();
         for (qsizetype i = 0; i < qMin<qsizetype>(usage.size(), 5); ++i) {
             const AppUsageSummary& entry = usage[i];
-            QAction* row = menu->addAction(QStringLiteral("  ") + escaped(entry.appName) +
+            const QString name = menu->fontMetrics().elidedText(entry.appName, Qt::ElideRight,
+                                                                MenuItems::rowNameWidth);
+            QAction* row = menu->addAction(QStringLiteral("  ") + MenuItems::escaped(name) +
                                            QStringLiteral("   ") +
                                            TimeFormatter::compact(entry.totalDuration));
             if (const QIcon icon = m_workspace.applicationIcon(entry.bundleID, running);
                 !icon.isNull())
-                row->setIcon(rowIcon(icon));
+                row->setIcon(MenuItems::rowIcon(icon));
             row->setEnabled(false);
         }
         menu->addSeparator();

@@ -41,6 +41,10 @@ public:
 
     // Fills the menu with the figures of the moment, unless it is open.
     void buildMenu();
+    // Makes ahead what the menu's first opening needs (fonts, polish, its
+    // window); setupContents() calls it prepareDelayMs later.
+    void prepareMenu();
+    static constexpr int prepareDelayMs = 1000;
     bool isMenuOpen() const { return m_open; }
 
 signals:

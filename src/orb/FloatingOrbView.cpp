@@ -38,6 +38,13 @@ FloatingOrbView::FloatingOrbView(AppTracker& tracker, Workspace& workspace, QWid
     connect(&tracker, &AppTracker::changed, this, &FloatingOrbView::onTrackerChanged);
     connect(&tracker, &AppTracker::trackingChanged, this, &FloatingOrbView::onTrackingChanged);
     connect(&tracker, &AppTracker::awayChanged, this, &FloatingOrbView::onTrackingChanged);
+    // Queued: a switch, or a return from an absence, closes one session and
+    // opens the next within one event; the orb must not show the empty
+    // moment between the two.
+    for (auto signal :
+         {&AppTracker::sessionChanged, &AppTracker::trackingChanged, &AppTracker::awayChanged})
+        connect(&tracker, signal, this, &FloatingOrbView::refreshNothingActive,
+                Qt::QueuedConnection);
     // A new activation may mean a new entry in the list of running
     // applications, which may give the shown application a window icon of its
     // own. Another application's activation leaves the shown icon as it is:
@@ -47,8 +54,8 @@ FloatingOrbView::FloatingOrbView(AppTracker& tracker, Workspace& workspace, QWid
                 if (application.bundleID.value_or(QString()) == m_bundleID && lookUpIcon())
                     update(contentRect());
             });
-    m_bundleID = tracker.currentBundleID();
-    m_content.setClock(TimeFormatter::clock(tracker.sessionDuration()));
+    m_shownNothingActive = nothingActive();
+    onTrackerChanged();
     m_content.setDimmed(shownAway());
     lookUpIcon();
 }
@@ -115,12 +122,31 @@ void FloatingOrbView::hideEvent(QHideEvent*)
     m_timer.stop();
 }
 
+// Tracking with no session open and the user present: the desktop was
+// clicked, or a window that takes no focus is in front. The tracker still
+// holds the last application's name and length, which are no longer running.
+bool FloatingOrbView::nothingActive() const
+{
+    return m_tracker.isTracking() && !m_tracker.isAway() && !m_tracker.currentSession();
+}
+
+void FloatingOrbView::refreshNothingActive()
+{
+    if (nothingActive() == m_shownNothingActive)
+        return;
+    m_shownNothingActive = !m_shownNothingActive;
+    onTrackerChanged();
+    onTrackingChanged();
+}
+
 void FloatingOrbView::onTrackerChanged()
 {
-    const QString clock = TimeFormatter::clock(m_tracker.sessionDuration());
-    const bool newApplication = m_tracker.currentBundleID() != m_bundleID;
+    const bool none = m_shownNothingActive;
+    const QString clock = TimeFormatter::clock(none ? 0.0 : m_tracker.sessionDuration());
+    const QString bundleID = none ? QString() : m_tracker.currentBundleID();
+    const bool newApplication = bundleID != m_bundleID;
     if (newApplication) {
-        m_bundleID = m_tracker.currentBundleID();
+        m_bundleID = bundleID;
         lookUpIcon();
     }
     if (!newApplication && clock == m_content.clock())
@@ -168,7 +194,7 @@ void FloatingOrbView::restartPulse()
 
 bool FloatingOrbView::ringShown() const
 {
-    return isVisible() && m_tracker.isTracking() && !m_tracker.isAway() &&
+    return isVisible() && m_tracker.isTracking() && !m_tracker.isAway() && !m_shownNothingActive &&
            m_mode == OrbLayers::Mode::Translucent;
 }
 

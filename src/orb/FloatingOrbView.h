@@ -25,7 +25,9 @@ class Workspace;
 //
 // While the user is away (and tracking is on) the orb is dimmed and still: no
 // ring, no timer, and the clock shows where use stopped, so an absent user's
-// orb costs no repaints at all.
+// orb costs no repaints at all. With nothing active (tracking on, the user
+// present, no session open) it shows the bolt and a zero clock, still and
+// without the ring, as at a start with nothing in front.
 class FloatingOrbView final : public QWidget {
     Q_OBJECT
 public:
@@ -70,6 +72,8 @@ protected:
 private:
     void onTrackerChanged();
     void onTrackingChanged();
+    void refreshNothingActive();
+    bool nothingActive() const;
     // Whether the icon changed.
     bool lookUpIcon();
     void restartPulse();
@@ -93,6 +97,7 @@ private:
     OrbDimmer m_dimmer;
     OrbLayers::Mode m_mode = OrbLayers::Mode::Translucent;
     QString m_bundleID;
+    bool m_shownNothingActive = false;
 
     bool m_isHovered = false;
     Spring m_spring;

@@ -78,7 +78,9 @@ void OrbWindowManager::showDetail()
     // By the ball and the panel's body: neither window's margin counts.
     const QRect orb = m_orbPanel->bodyGeometry();
     const QPoint centre(orb.x() + orb.width() / 2, orb.y() + orb.height() / 2);
-    m_detailPanel->setBodyGeometry(OrbPlacement::detailFrame(orb, m_screenArea(centre)));
+    const QRect frame = OrbPlacement::detailFrame(orb, m_screenArea(centre));
+    m_detailPanel->view()->setOrbSide(frame.bottom() < orb.top() ? Qt::BottomEdge : Qt::TopEdge);
+    m_detailPanel->setBodyGeometry(frame);
     m_detailPanel->show();
     m_detailPanel->raise();
     setDetailVisible(true);

@@ -15,12 +15,19 @@ enum class Role {
     TertiaryLabel,
     QuaternaryLabel,
     Separator,
-    Pulse, // the accent, the same in both appearances
+    Pulse, // the accent as text
 };
+
+// The contrast ratio text needs against its background (WCAG AA).
+constexpr qreal textContrast = 4.5;
+// The contrast ratio of two colours, 1 to 21, by relative luminance.
+qreal contrast(const QColor& a, const QColor& b);
 
 // The colour of a role in the appearance of the palette (judged by its window
 // colour): black with a role-specific opacity on a light palette, white on a
-// dark one; the accent is Colors::pulse() in both.
+// dark one. The accent is Colors::pulse() on a dark palette; on a light one
+// it is the same hue darkened until text in it reaches textContrast on the
+// panel's background. Fills and glows keep Colors::pulse() in both.
 QColor color(Role role, const QPalette& palette);
 
 inline QColor label(const QPalette& palette)
@@ -47,6 +54,7 @@ inline QColor separator(const QPalette& palette)
 // Opaque accent colours that differ slightly between the appearances.
 QColor systemGreen(const QPalette& palette);
 QColor systemGray(const QPalette& palette);
+QColor systemRed(const QPalette& palette);
 
 // c with its alpha multiplied by opacity.
 QColor withOpacity(QColor c, qreal opacity);

@@ -12,10 +12,10 @@ history=$(realpath "$2")
 shots=${3:+$(realpath "$3")}
 
 if [ ! -d "$here/node_modules/playwright-core" ]; then
-    echo "playwright-core is not installed: run scripts/setup.sh (npm ci in tests/browser)" >&2
+    echo "playwright-core is not installed: run scripts/setup.sh --tests (npm ci in tests/browser)" >&2
     exit 1
 fi
-[ -x /usr/bin/chromium ] || { echo "/usr/bin/chromium is missing: run scripts/setup.sh" >&2; exit 1; }
+[ -x /usr/bin/chromium ] || { echo "/usr/bin/chromium is missing: run scripts/setup.sh --tests" >&2; exit 1; }
 
 # Memory-backed when there is such a place: the store commits every session.
 work=$(mktemp -d -p "$( [ -w /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")")
@@ -36,7 +36,17 @@ db=$work/data.db
 "$history" "$db"
 
 as_user=()
+driver=$here
 if [ "$(id -u)" = 0 ]; then
+    # nobody may not be able to enter the checkout or the build tree (a
+    # checkout under /root, or in a 0700 folder): what runs as nobody is
+    # copied into the work folder, which it owns.
+    mkdir "$work/bin" "$work/driver"
+    cp "$exe" "$work/bin/"
+    exe=$work/bin/$(basename "$exe")
+    cp -r "$here/dashboard.test.mjs" "$here/package.json" "$here/node_modules" "$work/driver/"
+    driver=$work/driver
+    chmod -R a+rX "$work"
     chown -R nobody:nogroup "$work"
     as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all)
 fi
@@ -50,6 +60,8 @@ start_dashboard() { # start_dashboard <port> <language>
         sleep 0.05
     done
     echo "the dashboard on port $1 did not answer" >&2
+    echo "--- dashboard log" >&2
+    cat "$work/dashboard.log" >&2
     return 1
 }
 port_en=$((20000 + RANDOM % 20000))
@@ -61,7 +73,7 @@ status=0
 "${as_user[@]}" env HOME="$work/home" TZ="$TZ" \
     DASHBOARD_EN="http://127.0.0.1:$port_en" DASHBOARD_ZH="http://127.0.0.1:$port_zh" \
     DASHBOARD_DB="$db" PROFILE_DIR="$work/profile" SHOT_DIR="$work/shots" \
-    node "$here/dashboard.test.mjs" || status=$?
+    node "$driver/dashboard.test.mjs" || status=$?
 if [ -n "$shots" ]; then
     mkdir -p "$shots"
     cp "$work"/shots/*.png "$shots/"

@@ -11,6 +11,7 @@
 #include "support/text/TimeFormatter.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 
@@ -29,6 +30,11 @@ protected:
         return false;
     }
 };
+
+bool isRed(const QColor& c)
+{
+    return c.red() > 200 && c.green() < 120 && c.blue() < 120;
+}
 
 // The three views on one tracker, as the program has them: the orb, the
 // detail panel and the tray menu. The tracker runs on the rig's manual clock;
@@ -61,6 +67,11 @@ struct Views {
                 f.goAway(step.section(QLatin1Char(':'), 1).toDouble());
             else if (step == "back")
                 f.comeBack();
+            else if (step == "empty") { // nothing active since 2 s, past the grace
+                f.workspace.emptyDesktop(f.tracker.steadyClock()() - std::chrono::seconds(2));
+                QTest::qWait(50);
+            } else if (step == "editor")
+                f.workspace.activate(*f.workspace.frontmost);
             else
                 QFAIL(qPrintable("unknown step " + step));
         }
@@ -68,6 +79,7 @@ struct Views {
 
     QString status() { return detail.findChild<TextLine*>("statusLabel")->text(); }
     QString sessionClock() { return detail.findChild<TextLine*>("sessionClock")->text(); }
+    QString currentName() { return detail.findChild<TextLine*>("currentAppName")->text(); }
     // The toggle is the fourth item from the end of the menu.
     QString toggle() { return menu.menu()->actions().end()[-4]->text(); }
 
@@ -100,41 +112,55 @@ private slots:
         QTest::addColumn<QByteArray>("locale");
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("status");
-        QTest::addColumn<bool>("live");      // green light, ring, running clock
-        QTest::addColumn<bool>("dimmed");    // the orb's away picture
-        QTest::addColumn<double>("shown");   // seconds on the orb's clock now
-        QTest::addColumn<QString>("toggle"); // the menu's toggle
-        QTest::addColumn<QString>("footer"); // the panel's pause button
+        QTest::addColumn<bool>("live");        // green light, ring, running clock
+        QTest::addColumn<bool>("dimmed");      // the orb's away picture
+        QTest::addColumn<double>("shown");     // seconds on the orb's clock now
+        QTest::addColumn<QString>("toggle");   // the menu's toggle
+        QTest::addColumn<QString>("footer");   // the panel's pause button
+        QTest::addColumn<bool>("application"); // its icon on the orb, its name in the panel
 
         const QByteArray en("en_US.UTF-8");
         QTest::newRow("tracking") << en << "start +10"
                                   << "Tracking" << true << false << 10.0 << "⏸  Pause"
-                                  << "Pause";
+                                  << "Pause" << true;
         // The session was cut at the last input, 3 s before the absence was
         // noticed; the clock keeps that length.
         QTest::newRow("away") << en << "start +10 away:3 +60"
                               << "Away" << false << true << 7.0 << "⏸  Pause"
-                              << "Pause";
+                              << "Pause" << true;
         QTest::newRow("away, Chinese") << QByteArray("zh_CN.UTF-8") << "start +10 away:3 +60"
                                        << "离开" << false << true << 7.0 << "⏸  暂停追踪"
-                                       << "暂停";
+                                       << "暂停" << true;
         QTest::newRow("away, then back") << en << "start +10 away:3 +60 back +2"
                                          << "Tracking" << true << false << 2.0 << "⏸  Pause"
-                                         << "Pause";
+                                         << "Pause" << true;
         QTest::newRow("paused") << en << "start +10 stop"
                                 << "Paused" << false << false << 0.0 << "▶  Resume"
-                                << "Resume";
+                                << "Resume" << false;
         // A pause outranks an absence, and the return does not end it.
         QTest::newRow("paused, then away") << en << "start +10 stop +5 away:0 +60"
                                            << "Paused" << false << false << 0.0 << "▶  Resume"
-                                           << "Resume";
+                                           << "Resume" << false;
         QTest::newRow("paused, then away, then back")
             << en << "start +10 stop +5 away:0 +60 back +2"
             << "Paused" << false << false << 0.0 << "▶  Resume"
-            << "Resume";
+            << "Resume" << false;
         QTest::newRow("away, paused, back") << en << "start +10 away:0 +30 stop +30 back +2"
                                             << "Paused" << false << false << 0.0 << "▶  Resume"
-                                            << "Resume";
+                                            << "Resume" << false;
+        // The desktop clicked: the session ends, and no view goes on showing
+        // the last application as if it ran.
+        QTest::newRow("nothing active") << en << "start +10 empty +3"
+                                        << "Nothing active" << false << false << 0.0 << "⏸  Pause"
+                                        << "Pause" << false;
+        QTest::newRow("nothing active, Chinese")
+            << QByteArray("zh_CN.UTF-8") << "start +10 empty +3"
+            << "无活动窗口" << false << false << 0.0 << "⏸  暂停追踪"
+            << "暂停" << false;
+        QTest::newRow("nothing active, then an application")
+            << en << "start +10 empty +3 editor +4"
+            << "Tracking" << true << false << 4.0 << "⏸  Pause"
+            << "Pause" << true;
     }
 
     void views()
@@ -147,6 +173,7 @@ private slots:
         QFETCH(double, shown);
         QFETCH(QString, toggle);
         QFETCH(QString, footer);
+        QFETCH(bool, application);
         qputenv("LC_ALL", locale);
         qunsetenv("LANGUAGE");
 
@@ -159,6 +186,9 @@ private slots:
         QCOMPARE(v.detail.findChild<FooterButton*>("pauseButton")->label(), footer);
         QCOMPARE(v.toggle(), toggle);
         QCOMPARE(v.orb.isDimmed(), dimmed);
+        // The orb takes the turn of the event loop after the change.
+        QTRY_COMPARE(v.orb.showsIcon(), application);
+        QCOMPARE(v.currentName() != QStringLiteral("\u2014"), application);
         QCOMPARE(v.ballColourfulness() < 60, dimmed);
         // A live clock catches up on the tracker's next tick.
         QTRY_COMPARE(v.orb.clockText(), TimeFormatter::clock(shown));
@@ -195,16 +225,26 @@ private slots:
         qputenv("LC_ALL", "en_US.UTF-8");
         DetailHeader header;
         auto* status = header.findChild<TextLine*>("statusLabel");
+        auto* dot = header.findChild<StatusDot*>("statusDot");
+        auto* notice = header.findChild<QLabel*>("statusNotice");
         header.setTracking(true);
         header.setAway(true);
         QCOMPARE(status->text(), QStringLiteral("Away"));
         header.setSavingProblem(QStringLiteral("disk full"));
-        QCOMPARE(status->text(), QStringLiteral("Not saving: disk full"));
+        QCOMPARE(status->text(), QStringLiteral("Not saving"));
+        QVERIFY(isRed(dot->dotColor()));
+        QCOMPARE(notice->text(), QStringLiteral("disk full"));
         header.setAway(false);
-        QCOMPARE(status->text(), QStringLiteral("Not saving: disk full"));
+        QCOMPARE(status->text(), QStringLiteral("Not saving"));
+        QVERIFY(isRed(dot->dotColor()));
+        // With a limitation, both are said: the problem first.
+        header.setNotice(QStringLiteral("windows hidden"));
+        QCOMPARE(notice->text(), QStringLiteral("disk full\nwindows hidden"));
         header.setAway(true);
         header.setSavingProblem(QString());
         QCOMPARE(status->text(), QStringLiteral("Away"));
+        QCOMPARE(dot->dotColor(), SemanticColors::systemGray(dot->palette()));
+        QCOMPARE(notice->text(), QStringLiteral("windows hidden"));
     }
 };
 

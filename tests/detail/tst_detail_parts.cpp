@@ -61,7 +61,8 @@ private slots:
         QVERIFY(row->isHovering());
         // Eased, not switched: nothing has moved before the animation runs.
         QCOMPARE(row->durationColor(), SemanticColors::secondaryLabel(palette));
-        QTRY_COMPARE(row->durationColor(), Colors::pulse());
+        QTRY_COMPARE(row->durationColor(),
+                     SemanticColors::color(SemanticColors::Role::Pulse, palette));
         QCOMPARE(row->backgroundColor(), opacity(SemanticColors::label(palette), 0.05));
         const QColor hoveredBackground = host.grab().toImage().pixelColor(110, 2);
         QVERIFY2(hoveredBackground.lightness() < restBackground.lightness() - 5,
@@ -81,8 +82,11 @@ private slots:
         QTest::addColumn<QColor>("rest");
         QTest::addColumn<QColor>("hovered");
         QTest::addColumn<QColor>("background");
+        // The text takes the accent's darker text colour, the fill the
+        // accent itself.
+        const QColor pulseText = SemanticColors::color(SemanticColors::Role::Pulse, palette);
         QTest::newRow("accent (pause while tracking)")
-            << SemanticColors::Role::Pulse << true << Colors::pulse() << Colors::pulse()
+            << SemanticColors::Role::Pulse << true << pulseText << pulseText
             << opacity(Colors::pulse(), 0.12);
         QTest::newRow("plain (dashboard)")
             << SemanticColors::Role::SecondaryLabel << false

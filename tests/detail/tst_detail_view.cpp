@@ -15,8 +15,27 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+#include <cmath>
 
 using Symbol = Symbols::Symbol;
+
+namespace {
+
+// WCAG's contrast ratio of two colours, from their relative luminance.
+qreal contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](qreal v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
 
 class TestDetailView : public DetailViewTest {
     Q_OBJECT
@@ -75,7 +94,8 @@ private slots:
         QCOMPARE(text("todayHeading"), heading);
         QCOMPARE(text("emptyLabel"), emptyText);
         QCOMPARE(text("titleLabel"), QStringLiteral("Chronvel"));
-        QCOMPARE(part<TextLine>("titleLabel")->color(), Colors::pulse());
+        QCOMPARE(part<TextLine>("titleLabel")->color(),
+                 SemanticColors::color(SemanticColors::Role::Pulse, view->palette()));
         QCOMPARE(text("sessionClock"), QStringLiteral("00:00"));
 
         auto* dot = part<StatusDot>("statusDot");
@@ -95,14 +115,18 @@ private slots:
         QCOMPARE(first->label(), firstLabel);
         QCOMPARE(first->isAccent(), tracking);
         QCOMPARE(first->foregroundColor(),
-                 tracking ? Colors::pulse() : SemanticColors::secondaryLabel(palette));
+                 tracking ? SemanticColors::color(SemanticColors::Role::Pulse, palette)
+                          : SemanticColors::secondaryLabel(palette));
         const QStringList& others = otherLabels;
         QCOMPARE(part<FooterButton>("dashboardButton")->label(), others[0]);
         QCOMPARE(part<FooterButton>("dashboardButton")->symbol(), Symbol::ChartBarFill);
         QCOMPARE(part<FooterButton>("quitButton")->label(), others[1]);
         QCOMPARE(part<FooterButton>("quitButton")->symbol(), Symbol::Power);
+        // Chinese labels take a pixel more than the Latin ones.
+        QCOMPARE(part<FooterButton>("quitButton")->font().pixelSize(),
+                 locale.startsWith("zh") ? 10 : 9);
         QCOMPARE(part<FooterButton>("quitButton")->foregroundColor(),
-                 SemanticColors::tertiaryLabel(palette));
+                 SemanticColors::secondaryLabel(palette));
 
         // Paused: a dash and the placeholder; tracking: the running
         // application's name and its own icon.
@@ -144,6 +168,70 @@ private slots:
         QCOMPARE(text("currentAppName"), QStringLiteral("Editor"));
     }
 
+    void textContrast_data()
+    {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<double>("minimum");
+        // The colour the text must be painted in; invalid when any will do.
+        QTest::addColumn<QColor>("exact");
+        const QColor light(236, 236, 236);
+        const QColor white(255, 255, 255);
+        const QColor dark(45, 45, 48);
+        const QColor yellow(0xFF, 0xCC, 0x00);
+        // Yellow text on a light window has a darker yellow of the same hue.
+        for (const char* part : {"titleLabel", "sessionClock", "pauseButton"}) {
+            QTest::addRow("light, %s", part) << light << QString(part) << 4.5 << QColor();
+            QTest::addRow("white, %s", part) << white << QString(part) << 4.5 << QColor();
+            QTest::addRow("dark, %s", part) << dark << QString(part) << 4.5 << yellow;
+        }
+        // Quit is as readable as the other secondary labels of the footer.
+        QTest::newRow("light, quit") << light << "quitButton" << 3.5 << QColor();
+        QTest::newRow("dark, quit") << dark << "quitButton" << 3.5 << QColor();
+    }
+
+    // Measured on the panel as painted: the part's most contrasting pixel
+    // (the core of its text or glyph) against the background at its corner.
+    void textContrast()
+    {
+        QFETCH(QColor, window);
+        QFETCH(QString, part);
+        QFETCH(double, minimum);
+        QFETCH(QColor, exact);
+        QApplication::setPalette(QPalette(window));
+        f->workspace.frontmost = FakeWorkspace::app("org.example.editor", "Editor");
+        f->tracker.startTracking();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        const QImage image = view->grab().toImage();
+        auto* widget = view->findChild<QWidget*>(part);
+        QVERIFY(widget);
+        const QRect box(widget->mapTo(view.get(), QPoint()), widget->size());
+        const QColor background = image.pixelColor(box.topLeft() + QPoint(1, 1));
+        QColor text = background;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (contrast(c, background) > contrast(text, background))
+                    text = c;
+            }
+        const qreal ratio = contrast(text, background);
+        QVERIFY2(ratio >= minimum, qPrintable(QStringLiteral("%1 on %2: %3:1")
+                                                  .arg(text.name(), background.name())
+                                                  .arg(ratio, 0, 'f', 2)));
+        // Antialiasing may leave a thin glyph's core a shade off its colour.
+        if (exact.isValid())
+            QVERIFY2(qAbs(text.red() - exact.red()) <= 8 &&
+                         qAbs(text.green() - exact.green()) <= 8 &&
+                         qAbs(text.blue() - exact.blue()) <= 8,
+                     qPrintable(text.name()));
+        if (!Colors::isDark(view->palette()) && part != "quitButton") {
+            // The same hue as the accent, only darker.
+            QVERIFY(qAbs(text.hsvHue() - Colors::pulse().hsvHue()) <= 2);
+            QVERIFY(text.value() < Colors::pulse().value());
+        }
+    }
+
     // The status line says when sessions cannot be written, and gives the
     // place back once they can.
     void notSavingShowsInTheStatusLine()
@@ -158,10 +246,19 @@ private slots:
         QVERIFY(QFile::remove(f->path()));
         QVERIFY(QDir().mkpath(f->path())); // a directory where the file should be
         f->saveToday("org.example.term", "Terminal", 30);
-        QTRY_VERIFY(text("statusLabel").startsWith(QStringLiteral("Not saving: ")));
+        QTRY_COMPARE(text("statusLabel"), QStringLiteral("Not saving"));
+        // A red light, not the green one, and the reason in full below.
+        const QColor red = part<StatusDot>("statusDot")->dotColor();
+        QVERIFY2(red.red() > 200 && red.green() < 120, qPrintable(red.name()));
+        auto* notice = view->findChild<QLabel*>("statusNotice");
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), f->store.savingProblem());
 
         QVERIFY(QDir().rmdir(f->path()));
         QTRY_COMPARE_WITH_TIMEOUT(text("statusLabel"), QStringLiteral("Tracking"), 10000);
+        QCOMPARE(part<StatusDot>("statusDot")->dotColor(),
+                 SemanticColors::systemGreen(view->palette()));
+        QVERIFY(notice->isHidden());
         QVERIFY(f->store.flush());
         QCOMPARE(f->store.pendingCount(), std::size_t(0));
     }

@@ -56,14 +56,28 @@ void TestOrbPlacement::detailFrame_data()
     QTest::newRow("exactly fits above")
         << QRect(600, 24 + 368, 70, 70) << screen << QRect(515, 24, 240, 360);
     QTest::newRow("one pixel short above")
-        << QRect(600, 24 + 367, 70, 70) << screen << QRect(515, 24 + 367 + 78, 240, 360);
+        << QRect(600, 24 + 367, 70, 70) << screen << QRect(352, 24 + 367, 240, 360);
     // The area is narrower than the panel: the left edge wins.
     QTest::newRow("narrow area") << QRect(100, 600, 70, 70) << Area(QRect(0, 0, 200, 800))
                                  << QRect(8, 232, 240, 360);
-    // No room above, little below: it goes below anyway and runs off the
-    // bottom; it is not moved back up.
+    // No room above, too little below: beside the orb, on the left, lifted
+    // until its bottom edge is on the area.
     QTest::newRow("short area") << QRect(600, 100, 70, 70) << Area(QRect(0, 0, 1280, 400))
-                                << QRect(515, 178, 240, 360);
+                                << QRect(352, 40, 240, 360);
+    // 1280 x 800 at a scale factor of 2 is a 640 x 400 area, a panel of 24
+    // (12 logical) on top: the orb at its start, the panel on its left,
+    // level with it.
+    QTest::newRow("scale 2, orb at its start")
+        << QRect(560, 22, 70, 70) << Area(QRect(0, 12, 640, 388)) << QRect(312, 22, 240, 360);
+    QTest::newRow("scale 2, orb dragged low")
+        << QRect(300, 320, 70, 70) << Area(QRect(0, 12, 640, 388)) << QRect(52, 40, 240, 360);
+    QTest::newRow("scale 2, orb at the left edge")
+        << QRect(10, 200, 70, 70) << Area(QRect(0, 12, 640, 388)) << QRect(88, 40, 240, 360);
+    QTest::newRow("scale 2, no panel")
+        << QRect(560, 10, 70, 70) << Area(QRect(0, 0, 640, 400)) << QRect(312, 10, 240, 360);
+    // An area shorter than the panel: its top edge stays on the area.
+    QTest::newRow("area shorter than the panel")
+        << QRect(560, 10, 70, 70) << Area(QRect(0, 0, 640, 300)) << QRect(312, 0, 240, 360);
     // Screens need not start at the origin.
     QTest::newRow("second screen, right edge")
         << QRect(3120, 10, 70, 70) << Area(QRect(1280, 0, 1920, 1080))
@@ -80,7 +94,11 @@ void TestOrbPlacement::detailFrame()
     QFETCH(QRect, orb);
     QFETCH(Area, visible);
     QFETCH(QRect, frame);
-    QCOMPARE(OrbPlacement::detailFrame(orb, visible), frame);
+    const QRect placed = OrbPlacement::detailFrame(orb, visible);
+    QCOMPARE(placed, frame);
+    // The whole panel on the area whenever the area is large enough for it.
+    if (visible && visible->height() >= detailHeight && visible->width() >= detailWidth)
+        QVERIFY(visible->contains(placed));
 }
 
 QTEST_APPLESS_MAIN(TestOrbPlacement)

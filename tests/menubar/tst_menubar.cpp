@@ -368,6 +368,27 @@ private slots:
         QVERIFY(!healthy.controller.menu()->findChild<QAction*>("savingProblem"));
     }
 
+    // A long name is shortened with "…" as in the panel, so it cannot stretch
+    // the menu; a short one stays whole.
+    void longNamesAreShortened()
+    {
+        Rig rig;
+        const QString longName = QString("A very long application name ").repeated(3).left(75);
+        rig.saveToday("long", longName, 120);
+        rig.saveToday("short", "Files", 60);
+        rig.controller.setup();
+        QMenu* menu = rig.controller.menu();
+        const QList<QAction*> actions = menu->actions();
+        const QString longRow = actions[2]->text();
+        QVERIFY2(longRow.contains(QStringLiteral("…")) && longRow.contains("A very long"),
+                 qPrintable(longRow));
+        QVERIFY(longRow.endsWith("2m"));
+        QCOMPARE(actions[3]->text(), QStringLiteral("  Files   1m"));
+        const int width = menu->sizeHint().width();
+        // The whole name made it 615 px wide.
+        QVERIFY2(width <= 400, qPrintable(QString::number(width)));
+    }
+
     void trayIconExistsWithoutATrayHost()
     {
         Rig rig;

@@ -2,6 +2,7 @@
 #include "ScreenLayout.h"
 #include "detail/OrbDetailPanel.h"
 #include "detail/OrbDetailView.h"
+#include "floating/OrbPlacement.h"
 #include "orb/FloatingOrbView.h"
 #include "orb/OrbLayers.h"
 #include "orb/OrbPanel.h"
@@ -54,6 +55,18 @@ void drag(OrbPanel* orb, QPoint by)
     QApplication::sendEvent(orb->view(), &release);
 }
 
+// A session that ended now, on the wall clock the fixture's store reads.
+void saveJustNow(OrbFixture& f, const QString& bundleID, const QString& name, int seconds)
+{
+    AppSession session;
+    session.bundleID = bundleID;
+    session.appName = name;
+    session.endTime = std::chrono::system_clock::now();
+    session.startTime = *session.endTime - std::chrono::seconds(seconds);
+    session.duration = seconds;
+    f.store.saveSession(session);
+}
+
 } // namespace
 
 // Clicks and drags on the orb, and the requests its windows make when shown.
@@ -65,7 +78,58 @@ private slots:
     void everyShowAsksForAllDesktops();
     void detailPanelIsCutToItsContentWithoutACompositor();
     void onlyTheBallAndThePanelTakeThePointer();
+    void cardStaysByTheOrbAsRowsArrive_data();
+    void cardStaysByTheOrbAsRowsArrive();
 };
+
+void TestOrbPanels::cardStaysByTheOrbAsRowsArrive_data()
+{
+    QTest::addColumn<QPoint>("orbAt");
+    QTest::addColumn<bool>("above");
+    QTest::newRow("orb at its start, panel below") << QPoint(-1, -1) << false;
+    QTest::newRow("orb low, panel above") << QPoint(600, 600) << true;
+}
+
+// The visible card starts 8 px from the orb, on the side the panel opens,
+// ends where its content ends, and keeps that edge when a row arrives while
+// the panel is open.
+void TestOrbPanels::cardStaysByTheOrbAsRowsArrive()
+{
+    QFETCH(QPoint, orbAt);
+    QFETCH(bool, above);
+    OrbFixture f;
+    saveJustNow(f, "org.example.term", "Terminal", 300);
+    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    manager.setup();
+    OrbPanel* orb = manager.orbPanel();
+    if (orbAt != QPoint(-1, -1))
+        orb->placeAt(orbAt);
+    manager.showDetail();
+    OrbDetailPanel* panel = manager.detailPanel();
+    OrbDetailView* view = panel->view();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    const QRect ball = orb->bodyGeometry();
+    const auto card = [&] { return view->contentRect().translated(view->mapToGlobal(QPoint())); };
+    const QRect before = card();
+    QVERIFY(before.height() < OrbPlacement::detailHeight);
+    if (above)
+        QCOMPARE(before.y() + before.height(), ball.y() - OrbPlacement::gap);
+    else
+        QCOMPARE(before.y(), ball.y() + ball.height() + OrbPlacement::gap);
+
+    saveJustNow(f, "org.example.files", "Files", 200);
+    QVERIFY(f.store.flush());
+    view->reload();
+    QTRY_VERIFY(card().height() > before.height());
+    const QRect after = card();
+    QVERIFY(after.height() <= OrbPlacement::detailHeight);
+    // The edge by the orb has not moved.
+    if (above)
+        QCOMPARE(after.y() + after.height(), before.y() + before.height());
+    else
+        QCOMPARE(after.y(), before.y());
+    manager.teardown();
+}
 
 void TestOrbPanels::clickTogglesAndDragHides()
 {

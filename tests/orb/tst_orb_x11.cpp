@@ -152,6 +152,8 @@ private slots:
     void clickDoesNotActivateAndOrbStaysOnTop();
     void onEveryDesktop();
     void clickBesideTheBallReachesTheWindowBelow();
+    void dragKeepsTheBallUnderThePointer_data();
+    void dragKeepsTheBallUnderThePointer();
 
 private:
     OrbFixture m_f;
@@ -305,6 +307,52 @@ void TestOrbX11::clickBesideTheBallReachesTheWindowBelow()
     orb.close();
     compositor.terminate();
     QVERIFY(compositor.waitForFinished(5000));
+}
+
+void TestOrbX11::dragKeepsTheBallUnderThePointer_data()
+{
+    QTest::addColumn<QList<QPoint>>("path"); // where the pointer goes, in order
+    QTest::addColumn<bool>("flick");         // released with the last movement
+    QTest::newRow("across the screen")
+        << QList<QPoint>{{1000, 200}, {700, 400}, {400, 500}} << false;
+    QTest::newRow("to the left edge") << QList<QPoint>{{300, 400}, {40, 400}, {3, 400}} << false;
+    QTest::newRow("to the bottom-right corner")
+        << QList<QPoint>{{900, 600}, {1240, 770}, {1277, 797}} << false;
+    QTest::newRow("to the top edge") << QList<QPoint>{{600, 100}, {600, 2}} << false;
+    QTest::newRow("a fast flick") << QList<QPoint>{{200, 650}} << true;
+}
+
+// The point of the ball that was pressed stays under the pointer at every
+// step of the drag, at the screen's edges too, and where the button comes up.
+void TestOrbX11::dragKeepsTheBallUnderThePointer()
+{
+    QFETCH(QList<QPoint>, path);
+    QFETCH(bool, flick);
+    OrbPanel* orb = m_manager->orbPanel();
+    orb->placeAt(QPoint(1000, 300));
+    QTRY_COMPARE(orb->bodyGeometry().topLeft(), QPoint(1000, 300));
+    const auto id = xcb_window_t(orb->winId());
+    const QPoint pressAt = orb->bodyGeometry().center();
+    QTRY_COMPARE(serverPosition(id), orb->pos());
+    const QPoint grip = pressAt - serverPosition(id);
+    const auto at = [](QPoint p) {
+        return QStringList{QString::number(p.x()), QString::number(p.y())};
+    };
+    QCOMPARE(xdotool(QStringList{"mousemove", "--sync"} + at(pressAt)), 0);
+    QCOMPARE(xdotool({"mousedown", "1"}), 0);
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const bool last = i == path.size() - 1;
+        QStringList args = QStringList{"mousemove", "--sync"} + at(path[i]);
+        if (flick && last)
+            args << "mouseup"
+                 << "1";
+        QCOMPARE(xdotool(args), 0);
+        QTRY_COMPARE(serverPosition(id) + grip, path[i]);
+    }
+    if (!flick)
+        QCOMPARE(xdotool({"mouseup", "1"}), 0);
+    QTest::qWait(300);
+    QCOMPARE(serverPosition(id) + grip, path.last());
 }
 
 QTEST_MAIN(TestOrbX11)
