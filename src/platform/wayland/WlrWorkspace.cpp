@@ -10,6 +10,15 @@
 #include <QMimeDatabase>
 #include <QSet>
 
+namespace {
+
+// Nothing active for less than this is the step between two windows (sway
+// says so between two workspaces too); after longer the tracker has ended
+// its session, and the same program coming back is an activation again.
+constexpr std::chrono::milliseconds emptyGrace{1000};
+
+} // namespace
+
 WlrWorkspace::WlrWorkspace(const QByteArray& socketName, QObject* parent)
     : Workspace(parent), m_index(std::make_unique<DesktopEntryIndex>()),
       m_resolver(std::make_unique<AppIdResolver>(*m_index)), m_connection(socketName)
@@ -51,14 +60,16 @@ void WlrWorkspace::update()
     const auto active = m_toplevels->active();
     const auto since = m_connection.batchArrival();
     if (!active) {
-        if (m_frontAppId) {
-            m_frontAppId.reset();
+        if (m_frontAppId && !m_emptySince) {
+            m_emptySince = since;
             emit nothingActive(since);
         }
         return;
     }
+    const bool longGap = m_emptySince && since - *m_emptySince >= emptyGrace;
+    m_emptySince.reset();
     // Two windows of one program are one application: no new session.
-    if (m_frontAppId == active->appId)
+    if (m_frontAppId == active->appId && !longGap)
         return;
     m_frontAppId = active->appId;
     RunningApplication app = m_resolver->application(active->appId);
@@ -71,7 +82,10 @@ void WlrWorkspace::lose()
     // Whatever was active is no longer known to be: better to stop counting.
     if (m_frontAppId) {
         m_frontAppId.reset();
-        emit nothingActive(m_connection.batchArrival());
+        if (!m_emptySince) {
+            m_emptySince = m_connection.batchArrival();
+            emit nothingActive(*m_emptySince);
+        }
     }
     emit limitationChanged();
 }
