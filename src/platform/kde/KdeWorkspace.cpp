@@ -21,6 +21,22 @@ QString executableOf(qint64 pid)
                    : QString();
 }
 
+// Nothing active for less than this is the step between two windows; after
+// longer the tracker has ended its session, and the same application coming
+// back is an activation again.
+constexpr std::chrono::milliseconds emptyGrace{1000};
+
+// One application, though perhaps in another process (a second terminal, a
+// browser's helper). Only a window we know nothing of is told by its process.
+bool sameApplication(const RunningApplication& a, const RunningApplication& b)
+{
+    const QString idA = a.bundleID.value_or(QString());
+    const QString idB = b.bundleID.value_or(QString());
+    if (idA.isEmpty() || idB.isEmpty())
+        return idA.isEmpty() && idB.isEmpty() && a.pid == b.pid;
+    return idA == idB;
+}
+
 bool isAlive(qint64 pid)
 {
     return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
@@ -71,7 +87,10 @@ void KdeWorkspace::setFollowing(bool following)
     m_failed = !following;
     if (m_failed && m_front) {
         m_front.reset();
-        emit nothingActive(std::chrono::steady_clock::now());
+        if (!m_emptySince) {
+            m_emptySince = std::chrono::steady_clock::now();
+            emit nothingActive(*m_emptySince);
+        }
     }
     emit limitationChanged();
 }
@@ -86,9 +105,12 @@ void KdeWorkspace::windowActivated(const QString& resourceClass, const QString& 
     app.pid = pid;
     if (app.bundleID)
         m_seen.insert(*app.bundleID, app);
-    // Two windows of one program are one application.
-    if (m_front && m_front->bundleID == app.bundleID && m_front->pid == app.pid)
+    const bool longGap = m_emptySince && at - *m_emptySince >= emptyGrace;
+    m_emptySince.reset();
+    if (m_front && sameApplication(*m_front, app) && !longGap) {
+        m_front = app; // its process now, for runningApplications()
         return;
+    }
     m_front = app;
     app.activatedAt = at;
     emit applicationActivated(app);
@@ -96,14 +118,16 @@ void KdeWorkspace::windowActivated(const QString& resourceClass, const QString& 
 
 void KdeWorkspace::noWindowActive()
 {
-    if (!m_front)
+    if (!m_front || m_emptySince)
         return;
-    m_front.reset();
-    emit nothingActive(std::chrono::steady_clock::now());
+    m_emptySince = std::chrono::steady_clock::now();
+    emit nothingActive(*m_emptySince);
 }
 
 std::optional<RunningApplication> KdeWorkspace::frontmostApplication() const
 {
+    if (m_emptySince)
+        return std::nullopt;
     return m_front;
 }
 
