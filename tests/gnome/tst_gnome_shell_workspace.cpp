@@ -106,9 +106,13 @@ void GnomeShellWorkspaceTest::switchesBetweenApplicationsNotWindows()
     m_extension->focus(report("org.example.B.desktop", 20));
     QTRY_COMPARE(activations.size(), 2);
     QCOMPARE(activations.at(1).at(0).value<RunningApplication>().pid, 20);
-    // The same application in another process is another activation.
+    // The same application in another process is no activation; the front
+    // names the process now shown.
     m_extension->focus(report("org.example.B.desktop", 21));
+    QTRY_COMPARE(frontPid(), 21);
+    m_extension->focus(report("org.example.A.desktop", 11));
     QTRY_COMPARE(activations.size(), 3);
+    QCOMPARE(activations.at(2).at(0).value<RunningApplication>().pid, 11);
 }
 
 void GnomeShellWorkspaceTest::aGapBetweenTwoWindowsIsNotNothing()
