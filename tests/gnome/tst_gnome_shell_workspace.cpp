@@ -113,6 +113,11 @@ void GnomeShellWorkspaceTest::switchesBetweenApplicationsNotWindows()
     m_extension->focus(report("org.example.A.desktop", 11));
     QTRY_COMPARE(activations.size(), 3);
     QCOMPARE(activations.at(2).at(0).value<RunningApplication>().pid, 11);
+    // Our own window is never a switch: A stays in front.
+    m_extension->focus(report("org.example.Own.desktop", uint(QCoreApplication::applicationPid())));
+    m_extension->focus(report("org.example.A.desktop", 12));
+    QTRY_COMPARE(frontPid(), 12);
+    QCOMPARE(activations.size(), 3);
 }
 
 void GnomeShellWorkspaceTest::aGapBetweenTwoWindowsIsNotNothing()

@@ -26,6 +26,7 @@ private slots:
     void emptyWorkspaceEndsTheSession_data();
     void emptyWorkspaceEndsTheSession();
     void windowsOfOneProgramAreOneApplication();
+    void ourOwnWindowIsNeverASwitch();
     void withoutTheProtocolItSaysWhy();
 
 private:
@@ -213,6 +214,46 @@ void WlrSessionTest::windowsOfOneProgramAreOneApplication()
     QCOMPARE(activated.size(), 0);
     QCOMPARE(nothing.size(), 0);
     QCOMPARE(workspace.runningApplications().size(), 1);
+}
+
+void WlrSessionTest::ourOwnWindowIsNeverASwitch()
+{
+    // A window under our own name (as our XWayland windows are named by
+    // their class) takes the focus for a while: foot's session goes on.
+    const QString own = QCoreApplication::applicationName();
+    m_clients.startFoot();
+    m_clients.start(QStringLiteral("foot"),
+                    {QStringLiteral("-a"), own, QStringLiteral("sleep"), QStringLiteral("600")});
+    QVERIFY(Clients::waitForWindows(Clients::foot, 1));
+    QVERIFY(Clients::waitForWindows(qPrintable(own), 1));
+    QVERIFY(Clients::focus(Clients::foot));
+    WlrWorkspace workspace;
+    QTRY_VERIFY(workspace.frontmostApplication().has_value());
+
+    const QString path = m_dir.filePath(QStringLiteral("own.db"));
+    DataStore store(path);
+    QVERIFY(store.isOpen());
+    AppTracker tracker(workspace, store);
+    QSignalSpy activated(&workspace, &Workspace::applicationActivated);
+    QSignalSpy nothing(&workspace, &Workspace::nothingActive);
+    tracker.startTracking();
+    QTest::qWait(1300);
+    QVERIFY(Clients::focus(qPrintable(own)));
+    QTest::qWait(1300);
+    QCOMPARE(workspace.frontmostApplication().value_or(RunningApplication{}).bundleID,
+             std::optional<QString>(QStringLiteral("foot")));
+    QCOMPARE(workspace.runningApplications().size(), 1);
+    QVERIFY(Clients::focus(Clients::foot));
+    QTest::qWait(1300);
+    tracker.stopTracking();
+    QVERIFY(store.flush());
+
+    const std::optional<QString> rows =
+        ChildProcesses::storedRows(path, QStringLiteral("bundleID, duration BETWEEN 3.5 AND 6"));
+    QVERIFY(rows);
+    QCOMPARE(*rows, QStringLiteral("foot|1\n"));
+    QCOMPARE(activated.size(), 0);
+    QCOMPARE(nothing.size(), 0);
 }
 
 void WlrSessionTest::withoutTheProtocolItSaysWhy()

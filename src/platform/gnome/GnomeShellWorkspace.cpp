@@ -2,6 +2,7 @@
 
 #include "platform/gnome/GnomeLog.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -92,6 +93,10 @@ void GnomeShellWorkspace::focusChanged(const QString& appId, const QString& wmCl
 
 void GnomeShellWorkspace::apply(const ShellFocusReport& report)
 {
+    // Our own window is never a switch: the user still works in the
+    // application that was in front.
+    if (report.pid != 0 && report.pid == QCoreApplication::applicationPid())
+        return;
     const steady_clock::time_point now = steady_clock::now();
     if (report.isEmpty()) {
         reportNothingActive(now);

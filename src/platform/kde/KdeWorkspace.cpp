@@ -5,6 +5,7 @@
 #include "platform/kde/KdeLog.h"
 #include "platform/wayland/AppIdResolver.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -98,6 +99,10 @@ void KdeWorkspace::setFollowing(bool following)
 void KdeWorkspace::windowActivated(const QString& resourceClass, const QString& desktopFileName,
                                    qint64 pid)
 {
+    // Our own window is never a switch: the user still works in the
+    // application that was in front.
+    if (pid == QCoreApplication::applicationPid())
+        return;
     // The call carries no time; its arrival is the nearest we have.
     const auto at = std::chrono::steady_clock::now();
     RunningApplication app =

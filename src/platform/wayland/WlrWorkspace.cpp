@@ -7,8 +7,10 @@
 #include "platform/wayland/WlrToplevelList.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QMimeDatabase>
 #include <QSet>
+#include <QWindow>
 
 namespace {
 
@@ -59,6 +61,10 @@ void WlrWorkspace::update()
         return lose();
     const auto active = m_toplevels->active();
     const auto since = m_connection.batchArrival();
+    // Our own window is never a switch: the user still works in the
+    // application that was in front.
+    if (active && isOwn(active->appId))
+        return;
     if (!active) {
         if (m_frontAppId && !m_emptySince) {
             m_emptySince = since;
@@ -90,6 +96,13 @@ void WlrWorkspace::lose()
     emit limitationChanged();
 }
 
+void WlrWorkspace::keepFromFocus(QWindow* window)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        window->setFlags(window->flags() | Qt::X11BypassWindowManagerHint);
+    Workspace::keepFromFocus(window);
+}
+
 std::optional<RunningApplication> WlrWorkspace::frontmostApplication() const
 {
     if (!isFollowingFocus())
@@ -97,7 +110,20 @@ std::optional<RunningApplication> WlrWorkspace::frontmostApplication() const
     const auto active = m_toplevels->active();
     if (!active)
         return std::nullopt;
+    if (isOwn(active->appId))
+        return m_frontAppId && !m_emptySince
+                   ? std::optional<RunningApplication>(m_resolver->application(*m_frontAppId))
+                   : std::nullopt;
     return m_resolver->application(active->appId);
+}
+
+bool WlrWorkspace::isOwn(const QString& appId) const
+{
+    // A Wayland window of ours carries the desktop file name, an XWayland
+    // one the application name as its class.
+    return !appId.isEmpty() && qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+           (appId == QGuiApplication::desktopFileName() ||
+            appId == QCoreApplication::applicationName());
 }
 
 QList<RunningApplication> WlrWorkspace::runningApplications() const
@@ -107,7 +133,7 @@ QList<RunningApplication> WlrWorkspace::runningApplications() const
         return out;
     QSet<QString> seen;
     for (const WlrToplevelList::Toplevel& toplevel : m_toplevels->toplevels()) {
-        if (!seen.contains(toplevel.appId)) {
+        if (!seen.contains(toplevel.appId) && !isOwn(toplevel.appId)) {
             seen.insert(toplevel.appId);
             out << m_resolver->application(toplevel.appId);
         }

@@ -30,6 +30,11 @@ public:
     bool openURL(const QUrl& url) override;
     QString limitation() const override;
     bool isAnythingActive() const override { return !m_emptySince; }
+    // On XWayland our windows go unmanaged: wlroots compositors focus a
+    // managed X window that is clicked whatever its input hint says, but
+    // never an unmanaged utility window; it is also drawn above every
+    // workspace and fullscreen window, and named to no one as a toplevel.
+    void keepFromFocus(QWindow* window) override;
 
     // Connected, and the compositor offers wlr-foreign-toplevel.
     bool isFollowingFocus() const;
@@ -37,6 +42,7 @@ public:
 
 private:
     void update();
+    bool isOwn(const QString& appId) const;
     void lose();
 
     std::unique_ptr<DesktopEntryIndex> m_index;
