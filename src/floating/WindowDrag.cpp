@@ -24,8 +24,11 @@ bool WindowDrag::move(const QMouseEvent& event)
         if (delta.manhattanLength() < QApplication::startDragDistance())
             return false;
         // The window manager takes the pointer over; no release comes back to
-        // us, so the next press starts afresh.
-        if (m_window.windowHandle() && m_window.windowHandle()->startSystemMove()) {
+        // us, so the next press starts afresh. A window it does not manage
+        // (override-redirect) it would not move: we follow the pointer.
+        if (QWindow* handle = m_window.windowHandle();
+            handle && !handle->flags().testFlag(Qt::X11BypassWindowManagerHint) &&
+            handle->startSystemMove()) {
             m_state = State::Dragging;
             return true;
         }

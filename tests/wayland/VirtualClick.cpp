@@ -1,9 +1,9 @@
 // A pointer click as a user makes it, on a compositor without input devices:
 // a virtual pointer device (wlr-virtual-pointer) moves to a point of the
-// layout and presses and releases the left button there. The compositor
-// handles it like a mouse: pointer focus, click-to-focus, the button events
-// to the client under it.
-//   chronvel_virtual_click <x> <y> <layout width> <layout height>
+// layout and presses and releases the left button there, or drags to a
+// second point before the release. The compositor handles it like a mouse:
+// pointer focus, click-to-focus, the button events to the client under it.
+//   chronvel_virtual_click <x> <y> <layout width> <layout height> [<to x> <to y>]
 #include "wayland/wlr-virtual-pointer-unstable-v1-client.h"
 
 #include <chrono>
@@ -53,8 +53,9 @@ void settle(wl_display* display, int ms)
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s <x> <y> <layout width> <layout height>\n", argv[0]);
+    if (argc != 5 && argc != 7) {
+        std::fprintf(stderr, "usage: %s <x> <y> <layout width> <layout height> [<to x> <to y>]\n",
+                     argv[0]);
         return 2;
     }
     const auto arg = [&](int i) { return uint32_t(std::strtoul(argv[i], nullptr, 10)); };
@@ -79,6 +80,18 @@ int main(int argc, char** argv)
     zwlr_virtual_pointer_v1_button(pointer, now(), BTN_LEFT, WL_POINTER_BUTTON_STATE_PRESSED);
     zwlr_virtual_pointer_v1_frame(pointer);
     settle(display, 80);
+    if (argc == 7) {
+        // In steps, as a hand moves: past the drag distance first.
+        for (int step = 1; step <= 40; ++step) {
+            const auto along = [&](int from, int to) {
+                return uint32_t(int(arg(from)) + (int(arg(to)) - int(arg(from))) * step / 40);
+            };
+            zwlr_virtual_pointer_v1_motion_absolute(pointer, now(), along(1, 5), along(2, 6),
+                                                    arg(3), arg(4));
+            zwlr_virtual_pointer_v1_frame(pointer);
+            settle(display, 16);
+        }
+    }
     zwlr_virtual_pointer_v1_button(pointer, now(), BTN_LEFT, WL_POINTER_BUTTON_STATE_RELEASED);
     zwlr_virtual_pointer_v1_frame(pointer);
     settle(display, 200);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real program in a sway session, its windows on XWayland: showing the orb
-# and clicking it with a pointer (which opens the panel) leave the keyboard
-# focus where the user had it, and nothing of ours is tracked as the
-# frontmost application.
+# and clicking or dragging it with a pointer (a click opens the panel) leave
+# the keyboard focus where the user had it, and nothing of ours is tracked as
+# the frontmost application.
 #   xwayland-focus.sh <path to chronvel> <path to chronvel_virtual_click>
 # Needs the Wayland fixture started with --xwayland (WAYLAND_DISPLAY, SWAYSOCK,
 # DISPLAY).
@@ -73,6 +73,17 @@ done
 sleep 1.5
 now=$(focused)
 [ "$now" = chronvel-focus-probe ] || fail "the focus moved to '$now' when the orb was clicked"
+
+# Unmanaged, the orb is still dragged by the hand: it follows the pointer.
+eval "$(xdotool getwindowgeometry --shell "$orb")"
+from_x=$X from_y=$Y
+"$click" $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) 1280 800 $((X + WIDTH / 2 - 300)) \
+    $((Y + HEIGHT / 2 + 200)) || fail "no pointer drag"
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$orb")"
+echo "orb dragged from $from_x,$from_y to $X,$Y"
+[ $((X - from_x)) -eq -300 ] && [ $((Y - from_y)) -eq 200 ] || fail "the orb did not follow the drag"
+[ "$(focused)" = chronvel-focus-probe ] || fail "the focus moved when the orb was dragged"
 
 kill -TERM "$chronvel_pid"
 wait "$chronvel_pid"
