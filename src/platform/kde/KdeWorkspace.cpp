@@ -4,6 +4,7 @@
 #include "platform/desktop/DesktopEntryIndex.h"
 #include "platform/kde/KdeLog.h"
 #include "platform/wayland/AppIdResolver.h"
+#include "platform/wayland/UnmanagedWindow.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -127,6 +128,12 @@ void KdeWorkspace::noWindowActive()
         return;
     m_emptySince = std::chrono::steady_clock::now();
     emit nothingActive(*m_emptySince);
+}
+
+void KdeWorkspace::keepFromFocus(QWindow* window)
+{
+    UnmanagedWindow::apply(window);
+    Workspace::keepFromFocus(window);
 }
 
 std::optional<RunningApplication> KdeWorkspace::frontmostApplication() const

@@ -33,6 +33,9 @@ public:
     bool openURL(const QUrl& url) override;
     QString limitation() const override;
     bool isAnythingActive() const override { return !m_emptySince; }
+    // On XWayland our windows go unmanaged (see UnmanagedWindow): KWin's
+    // default hides the utility windows of an inactive program.
+    void keepFromFocus(QWindow* window) override;
 
     // The script is in KWin and reports to us.
     bool isFollowingFocus() const { return m_script.isLoaded(); }

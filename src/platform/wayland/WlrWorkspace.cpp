@@ -3,6 +3,7 @@
 #include "platform/UnavailableWorkspace.h"
 #include "platform/desktop/DesktopEntryIndex.h"
 #include "platform/wayland/AppIdResolver.h"
+#include "platform/wayland/UnmanagedWindow.h"
 #include "platform/wayland/WaylandLog.h"
 #include "platform/wayland/WlrToplevelList.h"
 
@@ -98,8 +99,7 @@ void WlrWorkspace::lose()
 
 void WlrWorkspace::keepFromFocus(QWindow* window)
 {
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        window->setFlags(window->flags() | Qt::X11BypassWindowManagerHint);
+    UnmanagedWindow::apply(window);
     Workspace::keepFromFocus(window);
 }
 

@@ -30,10 +30,7 @@ public:
     bool openURL(const QUrl& url) override;
     QString limitation() const override;
     bool isAnythingActive() const override { return !m_emptySince; }
-    // On XWayland our windows go unmanaged: wlroots compositors focus a
-    // managed X window that is clicked whatever its input hint says, but
-    // never an unmanaged utility window; it is also drawn above every
-    // workspace and fullscreen window, and named to no one as a toplevel.
+    // On XWayland our windows go unmanaged (see UnmanagedWindow).
     void keepFromFocus(QWindow* window) override;
 
     // Connected, and the compositor offers wlr-foreign-toplevel.
