@@ -2,15 +2,16 @@
 // run on the GNOME we test under, so it must stay the tested legacy form in
 // all but its imports and entry point, parse as an ES module, and claim only
 // the Shell versions that load modules.
-//   node extension-forms.mjs <data/gnome-shell> <uuid>
+//   node extension-forms.mjs <data/gnome-shell> <legacy uuid> <module uuid>
 import {execFileSync} from 'node:child_process';
 import {copyFileSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import assert from 'node:assert/strict';
 
-const [root, uuid] = process.argv.slice(2);
-assert.ok(root && uuid, 'usage: extension-forms.mjs <data/gnome-shell> <uuid>');
+const [root, legacyUuid, moduleUuid] = process.argv.slice(2);
+assert.ok(root && legacyUuid && moduleUuid,
+          'usage: extension-forms.mjs <data/gnome-shell> <legacy uuid> <module uuid>');
 const read = (form, file) => readFileSync(join(root, form, file), 'utf8');
 const failures = [];
 const check = (name, body) => {
@@ -90,16 +91,20 @@ check('the module form parses as an ES module, the legacy form as a script', () 
 check('the metadata claims disjoint Shell versions on each side of 45', () => {
     const legacyMeta = JSON.parse(read('legacy', 'metadata.json'));
     const moduleMeta = JSON.parse(read('module', 'metadata.json'));
+    // Both are installed: each under a uuid of its own.
+    assert.equal(legacyMeta.uuid, legacyUuid);
+    assert.equal(moduleMeta.uuid, moduleUuid);
     for (const meta of [legacyMeta, moduleMeta]) {
-        assert.equal(meta.uuid, uuid);
         assert.ok(meta['shell-version'].length > 0);
         for (const version of meta['shell-version'])
             assert.match(version, /^\d+$/);
     }
     assert.ok(legacyMeta['shell-version'].every(v => Number(v) >= 43 && Number(v) < 45));
     assert.ok(moduleMeta['shell-version'].every(v => Number(v) >= 45));
-    const {'shell-version': a, ...legacyRest} = legacyMeta;
-    const {'shell-version': b, ...moduleRest} = moduleMeta;
+    // Through the newest Shell released (50), or it is refused as out of date.
+    assert.ok(moduleMeta['shell-version'].includes('50'));
+    const {'shell-version': a, uuid: c, ...legacyRest} = legacyMeta;
+    const {'shell-version': b, uuid: d, ...moduleRest} = moduleMeta;
     assert.deepEqual(moduleRest, legacyRest);
 });
 

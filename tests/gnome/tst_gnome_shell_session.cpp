@@ -122,7 +122,7 @@ void GnomeShellSessionTest::extensionRunsOnTheVersionsItClaims()
     QVERIFY2(!version.isEmpty(), "the Shell did not say its version");
     const QString major = version.section(u'.', 0, 0);
 
-    const QString installed = ShellExtensionStatus::installedMetadata();
+    const QString installed = ShellExtensionStatus::installedMetadata(uuid);
     QVERIFY(installed.startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
     QVERIFY2(claimedVersions(installed).contains(major), qPrintable(version));
     // The module form must never be offered to a Shell that cannot load it.
