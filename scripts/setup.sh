@@ -30,6 +30,8 @@ packages=(
     # Wayland: building the protocol code, and real compositors and clients for the tests
     libwayland-dev wayland-protocols
     sway foot weston wtype xwayland grim kwin-wayland
+    # Qt's Wayland platform: a Wayland session without XWayland
+    qt6-wayland
     # the dashboard: HTTP server, capability handling, its executable test
     libcpp-httplib-dev libcap-dev libcap2-bin curl
     # ss, to find a free port below 1024 for the file-capability case

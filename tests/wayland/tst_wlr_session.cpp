@@ -254,6 +254,7 @@ void WlrSessionTest::ourOwnWindowIsNeverASwitch()
     QCOMPARE(*rows, QStringLiteral("foot|1\n"));
     QCOMPARE(activated.size(), 0);
     QCOMPARE(nothing.size(), 0);
+    qInfo().noquote() << *ChildProcesses::storedRows(path, QStringLiteral("*"), true);
 }
 
 void WlrSessionTest::withoutTheProtocolItSaysWhy()
