@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real program on sway without XWayland: it starts on Qt's Wayland
-# platform, its orb shows as a window of its own, and neither showing nor
-# clicking it (a pointer click, which gives it the focus there) is stored:
-# the terminal the user was in keeps its one session.
+# platform, its orb shows as a floating window on every workspace without
+# taking the focus, and neither showing nor clicking it (a pointer click,
+# which gives it the focus there) is stored: the terminal the user was in
+# keeps its one session.
 #   native-wayland.sh <path to chronvel> <path to chronvel_virtual_click>
 # Needs the Wayland fixture without --xwayland (WAYLAND_DISPLAY, SWAYSOCK).
 set -uo pipefail
@@ -30,7 +31,8 @@ import json, sys
 def walk(n):
     if n.get("type") in ("con", "floating_con") and n.get("app_id"):
         r = n["rect"]
-        print(n["app_id"], r["x"], r["y"], r["width"], r["height"], n.get("focused"))
+        print(n["app_id"], r["x"], r["y"], r["width"], r["height"], n.get("focused"),
+              n.get("sticky"), n.get("type"))
     for c in n.get("nodes", []) + n.get("floating_nodes", []):
         walk(c)
 walk(json.load(sys.stdin))'
@@ -41,8 +43,8 @@ export HOME=$work XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config LC_ALL=C
 unset QT_QPA_PLATFORM
 foot -a chronvel-native-probe sleep 600 >/dev/null 2>&1 &
 foot_pid=$!
-for _ in $(seq 100); do windows | grep -q "^chronvel-native-probe .* True$" && break; sleep 0.1; done
-windows | grep -q "^chronvel-native-probe .* True$" || fail "foot never had the focus"
+for _ in $(seq 100); do windows | grep "^chronvel-native-probe .* True " >/dev/null && break; sleep 0.1; done
+windows | grep "^chronvel-native-probe .* True " >/dev/null || fail "foot never had the focus"
 
 "$bin" >"$work/out.log" 2>&1 &
 chronvel_pid=$!
@@ -56,7 +58,11 @@ done
 [ -n "$orb" ] || fail "the orb never showed"
 echo "orb: $orb"
 sleep 1.5
-read -r _ x y w h _ <<<"$orb"
+orb=$(windows | grep "^com.chronvel.Chronvel ")
+windows | grep "^chronvel-native-probe .* True " >/dev/null || fail "the orb took the focus when it showed: $orb"
+read -r _ _ _ _ _ _ sticky type <<<"$orb"
+[ "$sticky" = True ] && [ "$type" = floating_con ] || fail "the orb is not floating on every workspace: $orb"
+read -r _ x y w h _ _ _ <<<"$orb"
 "$click" $((x + w / 2)) $((y + h / 2)) 1280 800 || fail "no pointer click"
 sleep 1.5
 

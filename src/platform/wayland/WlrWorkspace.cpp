@@ -3,6 +3,7 @@
 #include "platform/UnavailableWorkspace.h"
 #include "platform/desktop/DesktopEntryIndex.h"
 #include "platform/wayland/AppIdResolver.h"
+#include "platform/wayland/SwayCommand.h"
 #include "platform/wayland/UnmanagedWindow.h"
 #include "platform/wayland/WaylandLog.h"
 #include "platform/wayland/WlrToplevelList.h"
@@ -19,6 +20,14 @@ namespace {
 // says so between two workspaces too); after longer the tracker has ended
 // its session, and the same program coming back is an activation again.
 constexpr std::chrono::milliseconds emptyGrace{1000};
+
+// sway's criteria for our native windows: the app_id Qt gives them.
+QByteArray ourWindows()
+{
+    QString id = QGuiApplication::desktopFileName();
+    id.replace(u'.', QLatin1String("\\."));
+    return QStringLiteral("[app_id=\"^%1$\"]").arg(id).toUtf8();
+}
 
 } // namespace
 
@@ -60,6 +69,7 @@ void WlrWorkspace::update()
 {
     if (!m_toplevels->isAvailable())
         return lose();
+    floatOurNewWindows();
     const auto active = m_toplevels->active();
     const auto since = m_connection.batchArrival();
     // Our own window is never a switch: the user still works in the
@@ -100,7 +110,32 @@ void WlrWorkspace::lose()
 void WlrWorkspace::keepFromFocus(QWindow* window)
 {
     UnmanagedWindow::apply(window);
+    const QByteArray sway = swaySocketForOurWindows();
+    if (!sway.isEmpty() && !m_noFocusRuleSent)
+        m_noFocusRuleSent = SwayCommand::run(sway, "no_focus " + ourWindows());
     Workspace::keepFromFocus(window);
+}
+
+void WlrWorkspace::floatOurNewWindows()
+{
+    // sway maps a window at its first frame, after Qt has shown it: the
+    // toplevel list telling of one more window of ours is the moment to ask.
+    const QByteArray sway = swaySocketForOurWindows();
+    if (sway.isEmpty())
+        return;
+    int ours = 0;
+    for (const WlrToplevelList::Toplevel& toplevel : m_toplevels->toplevels())
+        ours += isOwn(toplevel.appId) ? 1 : 0;
+    if (ours > m_ourWindows)
+        SwayCommand::run(sway, ourWindows() + " floating enable, sticky enable");
+    m_ourWindows = ours;
+}
+
+QByteArray WlrWorkspace::swaySocketForOurWindows()
+{
+    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+        return {};
+    return qgetenv("SWAYSOCK");
 }
 
 std::optional<RunningApplication> WlrWorkspace::frontmostApplication() const

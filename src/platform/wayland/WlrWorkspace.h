@@ -30,7 +30,9 @@ public:
     bool openURL(const QUrl& url) override;
     QString limitation() const override;
     bool isAnythingActive() const override { return !m_emptySince; }
-    // On XWayland our windows go unmanaged (see UnmanagedWindow).
+    // On XWayland our windows go unmanaged (see UnmanagedWindow). As native
+    // Wayland windows on sway, sway is told by IPC to leave the focus alone
+    // when they map, and to float them on every workspace once mapped.
     void keepFromFocus(QWindow* window) override;
 
     // Connected, and the compositor offers wlr-foreign-toplevel.
@@ -40,6 +42,9 @@ public:
 private:
     void update();
     bool isOwn(const QString& appId) const;
+    void floatOurNewWindows();
+    // $SWAYSOCK while our windows are native ones on sway; empty otherwise.
+    static QByteArray swaySocketForOurWindows();
     void lose();
 
     std::unique_ptr<DesktopEntryIndex> m_index;
@@ -50,4 +55,6 @@ private:
     // the same program right after it is no activation.
     std::optional<QString> m_frontAppId;
     std::optional<WaylandConnection::Clock::time_point> m_emptySince;
+    bool m_noFocusRuleSent = false;
+    int m_ourWindows = 0; // of ours in the toplevel list
 };
