@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program on sway without XWayland: it starts on Qt's Wayland
-# platform, its orb shows as a floating window on every workspace without
-# taking the focus, and neither showing nor clicking it (a pointer click,
+# platform, its orb shows at the top right as a floating window on every
+# workspace without taking the focus, and neither showing nor clicking it (a pointer click,
 # which gives it the focus there) is stored: the terminal the user was in
 # keeps its one session.
 #   native-wayland.sh <path to chronvel> <path to chronvel_virtual_click>
@@ -60,8 +60,10 @@ echo "orb: $orb"
 sleep 1.5
 orb=$(windows | grep "^com.chronvel.Chronvel ")
 windows | grep "^chronvel-native-probe .* True " >/dev/null || fail "the orb took the focus when it showed: $orb"
-read -r _ _ _ _ _ _ sticky type <<<"$orb"
+read -r _ x y _ _ _ sticky type <<<"$orb"
 [ "$sticky" = True ] && [ "$type" = floating_con ] || fail "the orb is not floating on every workspace: $orb"
+# Where the program places it (top right), not where sway would (centred).
+[ "$x" -ge 1000 ] && [ "$y" -le 100 ] || fail "the orb is not at the top right: $orb"
 read -r _ x y w h _ _ _ <<<"$orb"
 "$click" $((x + w / 2)) $((y + h / 2)) 1280 800 || fail "no pointer click"
 sleep 1.5

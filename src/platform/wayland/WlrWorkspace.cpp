@@ -3,7 +3,7 @@
 #include "platform/UnavailableWorkspace.h"
 #include "platform/desktop/DesktopEntryIndex.h"
 #include "platform/wayland/AppIdResolver.h"
-#include "platform/wayland/SwayCommand.h"
+#include "platform/wayland/SwayWindowRules.h"
 #include "platform/wayland/UnmanagedWindow.h"
 #include "platform/wayland/WaylandLog.h"
 #include "platform/wayland/WlrToplevelList.h"
@@ -21,14 +21,6 @@ namespace {
 // its session, and the same program coming back is an activation again.
 constexpr std::chrono::milliseconds emptyGrace{1000};
 
-// sway's criteria for our native windows: the app_id Qt gives them.
-QByteArray ourWindows()
-{
-    QString id = QGuiApplication::desktopFileName();
-    id.replace(u'.', QLatin1String("\\."));
-    return QStringLiteral("[app_id=\"^%1$\"]").arg(id).toUtf8();
-}
-
 } // namespace
 
 WlrWorkspace::WlrWorkspace(const QByteArray& socketName, QObject* parent)
@@ -37,6 +29,8 @@ WlrWorkspace::WlrWorkspace(const QByteArray& socketName, QObject* parent)
 {
     connect(m_index.get(), &DesktopEntryIndex::changed, this, [this] { m_resolver->clearIcons(); });
     connect(&m_connection, &WaylandConnection::connectionLost, this, &WlrWorkspace::lose);
+    if (const QByteArray sway = SwayWindowRules::socketForOurWindows(); !sway.isEmpty())
+        m_sway = std::make_unique<SwayWindowRules>(sway);
     if (!m_connection.isConnected())
         return;
     m_toplevels = std::make_unique<WlrToplevelList>(m_connection);
@@ -69,7 +63,7 @@ void WlrWorkspace::update()
 {
     if (!m_toplevels->isAvailable())
         return lose();
-    floatOurNewWindows();
+    placeOurNewWindows();
     const auto active = m_toplevels->active();
     const auto since = m_connection.batchArrival();
     // Our own window is never a switch: the user still works in the
@@ -110,32 +104,23 @@ void WlrWorkspace::lose()
 void WlrWorkspace::keepFromFocus(QWindow* window)
 {
     UnmanagedWindow::apply(window);
-    const QByteArray sway = swaySocketForOurWindows();
-    if (!sway.isEmpty() && !m_noFocusRuleSent)
-        m_noFocusRuleSent = SwayCommand::run(sway, "no_focus " + ourWindows());
+    if (m_sway)
+        m_sway->prepare(window);
     Workspace::keepFromFocus(window);
 }
 
-void WlrWorkspace::floatOurNewWindows()
+void WlrWorkspace::placeOurNewWindows()
 {
     // sway maps a window at its first frame, after Qt has shown it: the
-    // toplevel list telling of one more window of ours is the moment to ask.
-    const QByteArray sway = swaySocketForOurWindows();
-    if (sway.isEmpty())
+    // toplevel list naming it is the moment to ask.
+    if (!m_sway)
         return;
-    int ours = 0;
-    for (const WlrToplevelList::Toplevel& toplevel : m_toplevels->toplevels())
-        ours += isOwn(toplevel.appId) ? 1 : 0;
-    if (ours > m_ourWindows)
-        SwayCommand::run(sway, ourWindows() + " floating enable, sticky enable");
-    m_ourWindows = ours;
-}
-
-QByteArray WlrWorkspace::swaySocketForOurWindows()
-{
-    if (QGuiApplication::platformName() != QLatin1String("wayland"))
-        return {};
-    return qgetenv("SWAYSOCK");
+    QList<QString> titles;
+    for (const WlrToplevelList::Toplevel& toplevel : m_toplevels->toplevels()) {
+        if (isOwn(toplevel.appId))
+            titles << toplevel.title;
+    }
+    m_sway->mapped(titles);
 }
 
 std::optional<RunningApplication> WlrWorkspace::frontmostApplication() const

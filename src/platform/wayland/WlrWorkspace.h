@@ -8,6 +8,7 @@
 
 class AppIdResolver;
 class DesktopEntryIndex;
+class SwayWindowRules;
 class WlrToplevelList;
 
 // The workspace of a wlroots compositor (sway, Hyprland, labwc, niri, river,
@@ -32,7 +33,8 @@ public:
     bool isAnythingActive() const override { return !m_emptySince; }
     // On XWayland our windows go unmanaged (see UnmanagedWindow). As native
     // Wayland windows on sway, sway is told by IPC to leave the focus alone
-    // when they map, and to float them on every workspace once mapped.
+    // when they map, and to float them on every workspace where the program
+    // placed them once mapped (see SwayWindowRules).
     void keepFromFocus(QWindow* window) override;
 
     // Connected, and the compositor offers wlr-foreign-toplevel.
@@ -42,9 +44,7 @@ public:
 private:
     void update();
     bool isOwn(const QString& appId) const;
-    void floatOurNewWindows();
-    // $SWAYSOCK while our windows are native ones on sway; empty otherwise.
-    static QByteArray swaySocketForOurWindows();
+    void placeOurNewWindows();
     void lose();
 
     std::unique_ptr<DesktopEntryIndex> m_index;
@@ -55,6 +55,5 @@ private:
     // the same program right after it is no activation.
     std::optional<QString> m_frontAppId;
     std::optional<WaylandConnection::Clock::time_point> m_emptySince;
-    bool m_noFocusRuleSent = false;
-    int m_ourWindows = 0; // of ours in the toplevel list
+    std::unique_ptr<SwayWindowRules> m_sway; // our native windows on sway
 };

@@ -1,10 +1,12 @@
-#include "platform/wayland/SwayCommand.h"
+#include "platform/wayland/SwayWindowRules.h"
 
 #include "platform/wayland/WaylandLog.h"
 
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QWindow>
 #include <cstdint>
 #include <cstring>
 #include <sys/socket.h>
@@ -41,9 +43,10 @@ bool readAll(int fd, char* data, std::size_t size)
     return true;
 }
 
-} // namespace
-
-bool SwayCommand::run(const QByteArray& socketPath, const QByteArray& command)
+// Runs one command on the sway behind socketPath, as swaymsg would; whether
+// sway accepted it all. Waits for the answer, which a local sway gives at
+// once.
+bool runSwayCommand(const QByteArray& socketPath, const QByteArray& command)
 {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -80,4 +83,56 @@ bool SwayCommand::run(const QByteArray& socketPath, const QByteArray& command)
         }
     }
     return true;
+}
+
+QString escaped(QString text)
+{
+    return text.replace(u'.', QLatin1String("\\."));
+}
+
+// sway's criteria for our windows: the app_id Qt gives them, and a title.
+QByteArray criteria(const QString& title = {})
+{
+    QString out =
+        QStringLiteral("[app_id=\"^%1$\"").arg(escaped(QGuiApplication::desktopFileName()));
+    if (!title.isEmpty())
+        out += QStringLiteral(" title=\"^%1$\"").arg(escaped(title));
+    return (out + u']').toUtf8();
+}
+
+} // namespace
+
+QByteArray SwayWindowRules::socketForOurWindows()
+{
+    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+        return {};
+    return qgetenv("SWAYSOCK");
+}
+
+void SwayWindowRules::prepare(QWindow* window)
+{
+    if (!m_noFocusSent)
+        m_noFocusSent = runSwayCommand(m_socket, "no_focus " + criteria());
+    if (window->title().isEmpty())
+        window->setTitle(QStringLiteral("chronvel-%1").arg(quintptr(window), 0, 16));
+    // Once shown, a native window's position reads 0,0: where the program
+    // placed it is known only now.
+    m_places.insert(window->title(), window->position());
+}
+
+void SwayWindowRules::mapped(const QList<QString>& titles)
+{
+    for (const QString& title : titles) {
+        const auto place = m_places.constFind(title);
+        if (m_mapped.contains(title) || place == m_places.constEnd())
+            continue;
+        // In the layout's coordinates: one logical pixel each, as Qt's.
+        runSwayCommand(m_socket,
+                       criteria(title) + QStringLiteral(" floating enable, sticky enable, move "
+                                                        "absolute position %1 %2")
+                                             .arg(place->x())
+                                             .arg(place->y())
+                                             .toUtf8());
+    }
+    m_mapped = titles;
 }
