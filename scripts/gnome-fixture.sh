@@ -54,8 +54,7 @@ cp "$source_dir/data/gnome-shell/legacy/extension.js" \
 module_uuid=chronvel-focus-module@chronvel.com
 mkdir -p "$dir/data/gnome-shell/extensions/$module_uuid"
 cp "$source_dir/data/gnome-shell/module/extension.js" "$dir/data/gnome-shell/extensions/$module_uuid/"
-sed "s/\"$uuid\"/\"$module_uuid\"/" "$source_dir/data/gnome-shell/module/metadata.json" \
-    >"$dir/data/gnome-shell/extensions/$module_uuid/metadata.json"
+cp "$source_dir/data/gnome-shell/module/metadata.json" "$dir/data/gnome-shell/extensions/$module_uuid/"
 cat >"$dir/config/glib-2.0/settings/keyfile" <<EOF
 [org/gnome/shell]
 disable-user-extensions=false

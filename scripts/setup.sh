@@ -29,6 +29,8 @@ packages=(
     libcpp-httplib-dev libcap-dev libcap2-bin
     # the Debian package (CPack finds its dependencies with these)
     dpkg-dev file
+    # Qt's Wayland platform: a Wayland session without XWayland
+    qt6-wayland
     # scripts/run.sh without a display: a virtual one (the X11 fixture)
     xvfb x11-utils openbox
 )

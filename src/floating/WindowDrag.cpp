@@ -29,9 +29,12 @@ bool WindowDrag::move(const QMouseEvent& event)
         // by that distance), meets the manager's edge resistance, and drops
         // the last movement of a quick flick. Only where a client cannot
         // place its windows (Wayland) does the compositor move it; no release
-        // comes back then, so the next press starts afresh.
-        if (!canPlaceItself() && m_window.windowHandle() &&
-            m_window.windowHandle()->startSystemMove()) {
+        // comes back then, so the next press starts afresh. A window the
+        // manager does not manage (override-redirect) it would not move.
+        if (QWindow* handle = m_window.windowHandle();
+            !canPlaceItself() && handle &&
+            !handle->flags().testFlag(Qt::X11BypassWindowManagerHint) &&
+            handle->startSystemMove()) {
             m_state = State::Dragging;
             return true;
         }

@@ -11,6 +11,7 @@
 class FakeGnomeShell final : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.gnome.Shell.Extensions")
+    Q_PROPERTY(QString ShellVersion READ shellVersion)
 public:
     FakeGnomeShell(const QString& address, const QString& connectionName)
         : m_bus(QDBusConnection::connectToBus(address, connectionName))
@@ -25,7 +26,8 @@ public:
     {
         return m_bus.registerObject(QStringLiteral("/org/gnome/Shell"), this,
                                     QDBusConnection::ExportAllSlots |
-                                        QDBusConnection::ExportAllSignals) &&
+                                        QDBusConnection::ExportAllSignals |
+                                        QDBusConnection::ExportAllProperties) &&
                m_bus.registerService(QStringLiteral("org.gnome.Shell"));
     }
 
@@ -39,6 +41,10 @@ public:
             emit ExtensionStateChanged(uuid, m_infos[uuid]);
     }
 
+    // As the Shell says it ("49.1"); empty until set.
+    void setShellVersion(const QString& version) { m_version = version; }
+    QString shellVersion() const { return m_version; }
+
 public slots:
     QVariantMap GetExtensionInfo(const QString& uuid) { return m_infos.value(uuid); }
 
@@ -48,4 +54,5 @@ signals:
 private:
     QDBusConnection m_bus;
     QHash<QString, QVariantMap> m_infos;
+    QString m_version;
 };

@@ -98,6 +98,7 @@ private slots:
     void cleanup() { m_windows.closeAll(); }
     void extensionRunsOnTheVersionsItClaims();
     void switchesBetweenTwoApplicationsStoreThreeSessions();
+    void twoProcessesOfOneApplicationAreOneSession();
     void disablingTheExtensionSaysHowToEnableIt();
 
 private:
@@ -121,7 +122,7 @@ void GnomeShellSessionTest::extensionRunsOnTheVersionsItClaims()
     QVERIFY2(!version.isEmpty(), "the Shell did not say its version");
     const QString major = version.section(u'.', 0, 0);
 
-    const QString installed = ShellExtensionStatus::installedMetadata();
+    const QString installed = ShellExtensionStatus::installedMetadata(uuid);
     QVERIFY(installed.startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
     QVERIFY2(claimedVersions(installed).contains(major), qPrintable(version));
     // The module form must never be offered to a Shell that cannot load it.
@@ -188,6 +189,42 @@ void GnomeShellSessionTest::switchesBetweenTwoApplicationsStoreThreeSessions()
                                    "chronvel-beta|chronvel-beta|1|1\n"
                                    "foot|Foot|1|1\n"));
     // For the record (tools/aba-rows.sh): the rows as stored.
+    qInfo().noquote() << *ChildProcesses::storedRows(path, QStringLiteral("*"), true);
+}
+
+void GnomeShellSessionTest::twoProcessesOfOneApplicationAreOneSession()
+{
+    GnomeShellWorkspace workspace;
+    QVERIFY(workspace.isExtensionRunning());
+    const QString path = m_dir.filePath(QStringLiteral("two-processes.db"));
+    DataStore store(path);
+    QVERIFY(store.isOpen());
+    AppTracker tracker(workspace, store);
+
+    // A second foot window from a process of its own takes the focus, and
+    // closing it gives the focus back to the first: foot all along.
+    const qint64 first = m_windows.start(QStringLiteral("foot"), QStringLiteral("one"));
+    QVERIFY(first);
+    QTRY_COMPARE_WITH_TIMEOUT(frontPid(workspace), first, 10000);
+    QSignalSpy activations(&workspace, &Workspace::applicationActivated);
+    tracker.startTracking();
+    QCOMPARE(tracker.currentBundleID(), QStringLiteral("foot"));
+    QTest::qWait(1300);
+    const qint64 second = m_windows.start(QStringLiteral("foot"), QStringLiteral("two"));
+    QVERIFY(second);
+    QTRY_COMPARE_WITH_TIMEOUT(shellFocusPid(), second, 10000);
+    QTest::qWait(1300);
+    m_windows.close(second);
+    QTRY_COMPARE_WITH_TIMEOUT(shellFocusPid(), first, 10000);
+    QTest::qWait(1300);
+    tracker.stopTracking();
+    QVERIFY(store.flush());
+
+    const std::optional<QString> rows =
+        ChildProcesses::storedRows(path, QStringLiteral("bundleID, duration BETWEEN 3.5 AND 6.0"));
+    QVERIFY(rows);
+    QCOMPARE(*rows, QStringLiteral("foot|1\n"));
+    QCOMPARE(activations.size(), 0);
     qInfo().noquote() << *ChildProcesses::storedRows(path, QStringLiteral("*"), true);
 }
 

@@ -4,8 +4,12 @@
 #include "gnome/FakeShellExtension.h"
 #include "platform/gnome/GnomeShellWorkspace.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -106,9 +110,18 @@ void GnomeShellWorkspaceTest::switchesBetweenApplicationsNotWindows()
     m_extension->focus(report("org.example.B.desktop", 20));
     QTRY_COMPARE(activations.size(), 2);
     QCOMPARE(activations.at(1).at(0).value<RunningApplication>().pid, 20);
-    // The same application in another process is another activation.
+    // The same application in another process is no activation; the front
+    // names the process now shown.
     m_extension->focus(report("org.example.B.desktop", 21));
+    QTRY_COMPARE(frontPid(), 21);
+    m_extension->focus(report("org.example.A.desktop", 11));
     QTRY_COMPARE(activations.size(), 3);
+    QCOMPARE(activations.at(2).at(0).value<RunningApplication>().pid, 11);
+    // Our own window is never a switch: A stays in front.
+    m_extension->focus(report("org.example.Own.desktop", uint(QCoreApplication::applicationPid())));
+    m_extension->focus(report("org.example.A.desktop", 12));
+    QTRY_COMPARE(frontPid(), 12);
+    QCOMPARE(activations.size(), 3);
 }
 
 void GnomeShellWorkspaceTest::aGapBetweenTwoWindowsIsNotNothing()
@@ -173,29 +186,61 @@ void GnomeShellWorkspaceTest::disablingTheExtensionEndsTheFrontmostApplication()
 
 void GnomeShellWorkspaceTest::theShellsAccountNamesWhatIsWrong_data()
 {
-    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("version"); // the Shell's, empty when it does not say
+    QTest::addColumn<int>("state");       // 0: the Shell does not know the extension
     QTest::addColumn<QString>("error");
     QTest::addColumn<bool>("announced"); // by signal, or only asked for at start
+    QTest::addColumn<bool>("installed"); // its metadata in our data directory
     QTest::addColumn<QString>("says");
 
-    QTest::newRow("refused, asked at start") << 4 << "" << false << "does not support this version";
-    QTest::newRow("refused, announced") << 4 << "" << true << "does not support this version";
+    QTest::newRow("refused, asked at start")
+        << "" << 4 << "" << false << false << "does not yet support this version";
+    QTest::newRow("refused, announced")
+        << "" << 4 << "" << true << false << "does not yet support this version";
     QTest::newRow("failed, with the Shell's error")
-        << 3 << "SyntaxError: unexpected token" << true << "failed to start (SyntaxError";
+        << "" << 3 << "SyntaxError: unexpected token" << true << false
+        << "failed to start (SyntaxError";
     // Known to the Shell though no directory we look in holds it.
-    QTest::newRow("disabled") << 2 << "" << false << "gnome-extensions enable";
+    QTest::newRow("disabled") << "" << 2 << "" << false << false
+                              << "gnome-extensions enable chronvel-focus@chronvel.com\n";
+    // The form the Shell loads is the one asked about and named.
+    QTest::newRow("disabled on GNOME 49")
+        << "49.1" << 2 << "" << false << false
+        << "gnome-extensions enable chronvel-focus-module@chronvel.com\n";
+    QTest::newRow("refused by a Shell newer than any it claims")
+        << "51.0" << 4 << "" << false << false
+        << "(51.0), so the active window cannot be seen. "
+           "Update Chronvel.";
+    // Installed during the session: the Shell knows nothing of it yet.
+    QTest::newRow("installed after login")
+        << "43.9" << 0 << "" << false << true << "installed after you logged in";
 }
 
 void GnomeShellWorkspaceTest::theShellsAccountNamesWhatIsWrong()
 {
+    QFETCH(QString, version);
     QFETCH(int, state);
     QFETCH(QString, error);
     QFETCH(bool, announced);
+    QFETCH(bool, installed);
     QFETCH(QString, says);
-    const QString uuid = QString::fromLatin1(ShellFocusReport::extensionUuid);
+    const QString uuid = QString::fromLatin1(
+        ShellFocusReport::extensionUuidFor(version.section(u'.', 0, 0).toInt()));
+    QTemporaryDir home;
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", dataHome); });
+    if (installed) {
+        const QString dir = home.filePath(QStringLiteral("gnome-shell/extensions/") + uuid);
+        QVERIFY(QDir().mkpath(dir));
+        QFile metadata(dir + QStringLiteral("/metadata.json"));
+        QVERIFY(metadata.open(QIODevice::WriteOnly));
+        metadata.write("{}");
+    }
     FakeGnomeShell shell(m_address, QStringLiteral("shell%1").arg(m_round));
+    shell.setShellVersion(version);
     QVERIFY(shell.start());
-    if (!announced)
+    if (!announced && state != 0)
         shell.setState(uuid, state, error, false);
     m_workspace = std::make_unique<GnomeShellWorkspace>(
         QDBusConnection::connectToBus(m_address, QStringLiteral("workspace%1b").arg(m_round)));

@@ -43,20 +43,38 @@ public:
     // caller waits for the effect, and the script stays until unloadAll().
     bool activate(const QString& resourceClass)
     {
-        const QString name = QStringLiteral("chronvel-test-activate-%1").arg(m_names.size());
-        m_names << name;
-        const bool ok = run(name, QStringLiteral(R"JS(
+        return activateWhere(
+            QStringLiteral("String(w.resourceClass) == \"%1\"").arg(resourceClass));
+    }
+    // The same for the window of this process.
+    bool activateProcess(qint64 pid)
+    {
+        return activateWhere(QStringLiteral("w.pid == %1").arg(pid));
+    }
+    // Shows virtual desktop `number` (1-based), adding desktops up to it, as
+    // the user's desktop switcher would.
+    bool showDesktop(int number)
+    {
+        return runOnce(QStringLiteral(R"JS(
+            if (workspace.desktops < %1) workspace.desktops = %1;
+            workspace.currentDesktop = %1;
+        )JS")
+                           .arg(number));
+    }
+    bool activateWhere(const QString& condition)
+    {
+        return runOnce(QStringLiteral(R"JS(
             var all = workspace.windowList ? workspace.windowList() : workspace.clientList();
             for (var i = 0; i < all.length; ++i) {
-                if (String(all[i].resourceClass) == "%1") {
-                    if (workspace.activeWindow !== undefined) workspace.activeWindow = all[i];
-                    else workspace.activeClient = all[i];
+                var w = all[i];
+                if (%1) {
+                    if (workspace.activeWindow !== undefined) workspace.activeWindow = w;
+                    else workspace.activeClient = w;
                     break;
                 }
             }
         )JS")
-                                      .arg(resourceClass));
-        return ok;
+                           .arg(condition));
     }
     void unloadAll()
     {
@@ -67,5 +85,12 @@ public:
     ~KWinDriver() { unloadAll(); }
 
 private:
+    bool runOnce(const QString& source)
+    {
+        const QString name = QStringLiteral("chronvel-test-%1").arg(m_names.size());
+        m_names << name;
+        return run(name, source);
+    }
+
     QStringList m_names;
 };

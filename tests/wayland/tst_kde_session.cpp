@@ -26,6 +26,9 @@ class KdeSessionTest final : public QObject {
 private slots:
     void initTestCase();
     void switchesBetweenTwoProgramsStoreThreeSessions();
+    void emptyDesktopEndsTheSession_data();
+    void emptyDesktopEndsTheSession();
+    void twoProcessesOfOneProgramAreOneSession();
     void aScriptLeftByACrashIsReplaced();
     void withoutABusItSaysWhy();
 
@@ -44,6 +47,29 @@ private:
                 break;
         }
         return front();
+    }
+    // The same for the window of one process.
+    bool activateProcess(const KdeWorkspace& workspace, qint64 pid)
+    {
+        const auto front = [&] {
+            return workspace.frontmostApplication().value_or(RunningApplication{}).pid == pid;
+        };
+        for (int attempt = 0; attempt < 10 && !front(); ++attempt) {
+            if (!m_kwin.activateProcess(pid))
+                return false;
+            if (QTest::qWaitFor(front, 1000))
+                break;
+        }
+        return front();
+    }
+    // Rows as (id, whether the length is in one of two bands): what was
+    // spent in front, told apart from that plus a gap.
+    static std::optional<QString> rowLengths(const QString& path)
+    {
+        return ChildProcesses::storedRows(
+            path, QStringLiteral("bundleID, CASE WHEN duration BETWEEN 1.2 AND 2.2 THEN '1.2|2.2' "
+                                 "WHEN duration BETWEEN 2.8 AND 5.5 THEN '2.8|5.5' "
+                                 "ELSE duration END"));
     }
 
     QTemporaryDir m_dir;
@@ -107,6 +133,84 @@ void KdeSessionTest::switchesBetweenTwoProgramsStoreThreeSessions()
     QVERIFY(rows);
     QCOMPARE(*rows, QStringLiteral("%1|%1|1|1\n%2|%2|1|1\n%1|%1|1|1\n").arg(terminal, flower));
     // For the record (tools/aba-rows.sh): the rows as stored.
+    qInfo().noquote() << *ChildProcesses::storedRows(path, QStringLiteral("*"), true);
+}
+
+void KdeSessionTest::emptyDesktopEndsTheSession_data()
+{
+    QTest::addColumn<int>("awayMs");
+    QTest::addColumn<QString>("rows");
+    QTest::newRow("seconds on an empty desktop end it")
+        << 3000 << QStringLiteral("%1|1.2|2.2\n%1|1.2|2.2\n").arg(terminal);
+    QTest::newRow("a glance at one does not")
+        << 300 << QStringLiteral("%1|2.8|5.5\n").arg(terminal);
+}
+
+void KdeSessionTest::emptyDesktopEndsTheSession()
+{
+    QFETCH(int, awayMs);
+    QFETCH(QString, rows);
+    KdeWorkspace workspace;
+    QSignalSpy loaded(&workspace, &KdeWorkspace::scriptLoaded);
+    QVERIFY(loaded.wait(5000));
+    QVERIFY(activate(workspace, terminal));
+
+    const QString path = m_dir.filePath(QStringLiteral("empty-%1.db").arg(awayMs));
+    DataStore store(path);
+    QVERIFY(store.isOpen());
+    AppTracker tracker(workspace, store);
+    tracker.startTracking();
+    QCOMPARE(tracker.currentBundleID(), terminal);
+    QTest::qWait(1300);
+    QSignalSpy nothing(&workspace, &Workspace::nothingActive);
+    QVERIFY(m_kwin.showDesktop(2));
+    QTRY_COMPARE(nothing.size(), 1);
+    QTest::qWait(awayMs);
+    QVERIFY(m_kwin.showDesktop(1));
+    // KWin gives the focus back to the window the desktop had.
+    QTRY_VERIFY(workspace.frontmostApplication().has_value());
+    QCOMPARE(tracker.currentBundleID(), terminal);
+    QTest::qWait(1300);
+    tracker.stopTracking();
+    QVERIFY(store.flush());
+
+    const std::optional<QString> stored = rowLengths(path);
+    QVERIFY(stored);
+    QCOMPARE(*stored, rows);
+    qInfo().noquote() << *ChildProcesses::storedRows(path, QStringLiteral("*"), true);
+}
+
+void KdeSessionTest::twoProcessesOfOneProgramAreOneSession()
+{
+    KdeWorkspace workspace;
+    QSignalSpy loaded(&workspace, &KdeWorkspace::scriptLoaded);
+    QVERIFY(loaded.wait(5000));
+    QVERIFY(activate(workspace, terminal));
+    const qint64 first = workspace.frontmostApplication()->pid;
+    QProcess* second = m_clients.startWestonTerminal(m_socket);
+    QVERIFY(second->waitForStarted());
+    QVERIFY(activateProcess(workspace, second->processId()));
+    QVERIFY(activateProcess(workspace, first));
+
+    const QString path = m_dir.filePath(QStringLiteral("two-processes.db"));
+    DataStore store(path);
+    QVERIFY(store.isOpen());
+    AppTracker tracker(workspace, store);
+    QSignalSpy activated(&workspace, &Workspace::applicationActivated);
+    tracker.startTracking();
+    QTest::qWait(1300);
+    QVERIFY(activateProcess(workspace, second->processId()));
+    QTest::qWait(1300);
+    QVERIFY(activateProcess(workspace, first));
+    QTest::qWait(1300);
+    tracker.stopTracking();
+    QVERIFY(store.flush());
+    m_clients.kill(second);
+
+    const std::optional<QString> stored = rowLengths(path);
+    QVERIFY(stored);
+    QCOMPARE(*stored, QStringLiteral("%1|2.8|5.5\n").arg(terminal));
+    QCOMPARE(activated.size(), 0);
     qInfo().noquote() << *ChildProcesses::storedRows(path, QStringLiteral("*"), true);
 }
 

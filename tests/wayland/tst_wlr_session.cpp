@@ -23,7 +23,10 @@ private slots:
     void cleanup() { m_clients.killAll(); }
     void switchesBetweenTwoProgramsStoreThreeSessions();
     void emptyWorkspaceAndClosedWindowsLeaveNothingActive();
+    void emptyWorkspaceEndsTheSession_data();
+    void emptyWorkspaceEndsTheSession();
     void windowsOfOneProgramAreOneApplication();
+    void ourOwnWindowIsNeverASwitch();
     void withoutTheProtocolItSaysWhy();
 
 private:
@@ -124,8 +127,12 @@ void WlrSessionTest::emptyWorkspaceAndClosedWindowsLeaveNothingActive()
     QTRY_COMPARE(nothing.size(), 1);
     QVERIFY(nothing.first().first().value<std::chrono::steady_clock::time_point>() >= before);
     QVERIFY(!workspace.frontmostApplication());
+    QVERIFY(!workspace.isAnythingActive());
+    // Back after longer than a step between windows: foot again.
+    QTest::qWait(1200);
     QVERIFY(Clients::swaymsg({QStringLiteral("workspace 1")}));
     QTRY_COMPARE(activated.size(), 1);
+    QVERIFY(workspace.isAnythingActive());
     QCOMPARE(activated.last().first().value<RunningApplication>().bundleID,
              std::optional<QString>(QStringLiteral("foot")));
 
@@ -142,6 +149,52 @@ void WlrSessionTest::emptyWorkspaceAndClosedWindowsLeaveNothingActive()
     QVERIFY(!workspace.frontmostApplication());
     QVERIFY(workspace.runningApplications().isEmpty());
     QCOMPARE(activated.size(), 2);
+}
+
+void WlrSessionTest::emptyWorkspaceEndsTheSession_data()
+{
+    QTest::addColumn<int>("awayMs");
+    QTest::addColumn<QString>("rows");
+    // Each row: the id, and whether its length is what was spent on foot
+    // (1.3 s on either side of the empty workspace, or both with the gap).
+    QTest::newRow("seconds on an empty workspace end it")
+        << 3000 << QStringLiteral("foot|1.2|2.2\nfoot|1.2|2.2\n");
+    QTest::newRow("a glance at one does not") << 300 << QStringLiteral("foot|2.8|4.5\n");
+}
+
+void WlrSessionTest::emptyWorkspaceEndsTheSession()
+{
+    QFETCH(int, awayMs);
+    QFETCH(QString, rows);
+    m_clients.startFoot();
+    QVERIFY(Clients::waitForWindows(Clients::foot, 1));
+    QVERIFY(Clients::focus(Clients::foot));
+    WlrWorkspace workspace;
+    QTRY_VERIFY(workspace.frontmostApplication().has_value());
+
+    const QString path = m_dir.filePath(QStringLiteral("empty-%1.db").arg(awayMs));
+    DataStore store(path);
+    QVERIFY(store.isOpen());
+    AppTracker tracker(workspace, store);
+    tracker.startTracking();
+    QCOMPARE(tracker.currentBundleID(), QStringLiteral("foot"));
+    QTest::qWait(1300);
+    QVERIFY(Clients::swaymsg({QStringLiteral("workspace 9")}));
+    QTest::qWait(awayMs);
+    QVERIFY(Clients::swaymsg({QStringLiteral("workspace 1")}));
+    QTRY_COMPARE(tracker.currentBundleID(), QStringLiteral("foot"));
+    QTest::qWait(1300);
+    tracker.stopTracking();
+    QVERIFY(store.flush());
+
+    // Every row is foot's; its length tells whether the gap was counted.
+    const std::optional<QString> stored = ChildProcesses::storedRows(
+        path, QStringLiteral("bundleID, CASE WHEN duration BETWEEN 1.2 AND 2.2 THEN '1.2|2.2' "
+                             "WHEN duration BETWEEN 2.8 AND 4.5 THEN '2.8|4.5' "
+                             "ELSE duration END"));
+    QVERIFY(stored);
+    QCOMPARE(*stored, rows);
+    qInfo().noquote() << *ChildProcesses::storedRows(path, QStringLiteral("*"), true);
 }
 
 void WlrSessionTest::windowsOfOneProgramAreOneApplication()
@@ -161,6 +214,47 @@ void WlrSessionTest::windowsOfOneProgramAreOneApplication()
     QCOMPARE(activated.size(), 0);
     QCOMPARE(nothing.size(), 0);
     QCOMPARE(workspace.runningApplications().size(), 1);
+}
+
+void WlrSessionTest::ourOwnWindowIsNeverASwitch()
+{
+    // A window under our own name (as our XWayland windows are named by
+    // their class) takes the focus for a while: foot's session goes on.
+    const QString own = QCoreApplication::applicationName();
+    m_clients.startFoot();
+    m_clients.start(QStringLiteral("foot"),
+                    {QStringLiteral("-a"), own, QStringLiteral("sleep"), QStringLiteral("600")});
+    QVERIFY(Clients::waitForWindows(Clients::foot, 1));
+    QVERIFY(Clients::waitForWindows(qPrintable(own), 1));
+    QVERIFY(Clients::focus(Clients::foot));
+    WlrWorkspace workspace;
+    QTRY_VERIFY(workspace.frontmostApplication().has_value());
+
+    const QString path = m_dir.filePath(QStringLiteral("own.db"));
+    DataStore store(path);
+    QVERIFY(store.isOpen());
+    AppTracker tracker(workspace, store);
+    QSignalSpy activated(&workspace, &Workspace::applicationActivated);
+    QSignalSpy nothing(&workspace, &Workspace::nothingActive);
+    tracker.startTracking();
+    QTest::qWait(1300);
+    QVERIFY(Clients::focus(qPrintable(own)));
+    QTest::qWait(1300);
+    QCOMPARE(workspace.frontmostApplication().value_or(RunningApplication{}).bundleID,
+             std::optional<QString>(QStringLiteral("foot")));
+    QCOMPARE(workspace.runningApplications().size(), 1);
+    QVERIFY(Clients::focus(Clients::foot));
+    QTest::qWait(1300);
+    tracker.stopTracking();
+    QVERIFY(store.flush());
+
+    const std::optional<QString> rows =
+        ChildProcesses::storedRows(path, QStringLiteral("bundleID, duration BETWEEN 3.5 AND 6"));
+    QVERIFY(rows);
+    QCOMPARE(*rows, QStringLiteral("foot|1\n"));
+    QCOMPARE(activated.size(), 0);
+    QCOMPARE(nothing.size(), 0);
+    qInfo().noquote() << *ChildProcesses::storedRows(path, QStringLiteral("*"), true);
 }
 
 void WlrSessionTest::withoutTheProtocolItSaysWhy()

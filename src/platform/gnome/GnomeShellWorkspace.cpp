@@ -2,6 +2,7 @@
 
 #include "platform/gnome/GnomeLog.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -89,6 +90,10 @@ void GnomeShellWorkspace::focusChanged(const QString& appId, const QString& wmCl
 
 void GnomeShellWorkspace::apply(const ShellFocusReport& report)
 {
+    // Our own window is never a switch: the user still works in the
+    // application that was in front.
+    if (report.pid != 0 && report.pid == QCoreApplication::applicationPid())
+        return;
     const steady_clock::time_point now = steady_clock::now();
     if (report.isEmpty()) {
         reportNothingActive(now);
@@ -96,15 +101,41 @@ void GnomeShellWorkspace::apply(const ShellFocusReport& report)
     }
     const bool longGap = m_emptySince && now - *m_emptySince >= emptyGrace;
     m_emptySince.reset();
-    if (m_front && m_front->sameApplication(report) && !longGap) {
+    RunningApplication application = m_resolver.application(report);
+    if (m_front && isSameApplication(report, application) && !longGap) {
+        // Another window of it, perhaps of another process (a second
+        // terminal): the session goes on, and the front names its process.
         m_front = report;
+        m_frontApplication = application;
         return;
     }
     m_front = report;
-    RunningApplication application = m_resolver.application(report);
     application.activatedAt = now;
     m_frontApplication = application;
     emit applicationActivated(application);
+}
+
+bool GnomeShellWorkspace::isSameApplication(const ShellFocusReport& report,
+                                            const RunningApplication& application) const
+{
+    // One application is one identity, whatever process shows the window;
+    // only windows known by nothing else are told apart by their process.
+    const QString id = identity(report, application);
+    const QString frontId =
+        m_frontApplication ? identity(*m_front, *m_frontApplication) : QString();
+    if (id.isEmpty() || frontId.isEmpty())
+        return m_front->sameApplication(report);
+    return id == frontId;
+}
+
+QString GnomeShellWorkspace::identity(const ShellFocusReport& report,
+                                      const RunningApplication& application)
+{
+    // The Shell's own application id where it found one (also for an entry
+    // our index cannot see); "window:N" names a window, not an application.
+    if (report.appId.endsWith(QLatin1String(".desktop")))
+        return report.appId;
+    return application.bundleID.value_or(QString());
 }
 
 void GnomeShellWorkspace::reportNothingActive(steady_clock::time_point since)

@@ -43,6 +43,9 @@ private:
     void statusChanged();
     void askCurrentFocus();
     void apply(const ShellFocusReport& report);
+    bool isSameApplication(const ShellFocusReport& report,
+                           const RunningApplication& application) const;
+    static QString identity(const ShellFocusReport& report, const RunningApplication& application);
     void reportNothingActive(std::chrono::steady_clock::time_point since);
 
     QDBusConnection m_bus;

@@ -26,7 +26,8 @@ QString envOr(const char* name, const QString& fallback)
 
 ShellExtensionStatus::ShellExtensionStatus(QDBusConnection bus, QObject* parent)
     : QObject(parent), m_bus(bus), m_watcher(QString::fromLatin1(ShellFocusReport::busName), bus,
-                                             QDBusServiceWatcher::WatchForOwnerChange)
+                                             QDBusServiceWatcher::WatchForOwnerChange),
+      m_uuid(QString::fromLatin1(ShellFocusReport::extensionUuid))
 {
     connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& newOwner) {
@@ -39,8 +40,29 @@ ShellExtensionStatus::ShellExtensionStatus(QDBusConnection bus, QObject* parent)
     m_bus.connect(shellService, shellPath, extensionsInterface,
                   QStringLiteral("ExtensionStateChanged"), this,
                   SLOT(shellStateChanged(QString, QVariantMap)));
-    if (!m_running)
-        askShell();
+    askShellVersion();
+}
+
+void ShellExtensionStatus::askShellVersion()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        shellService, shellPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    call << extensionsInterface << QStringLiteral("ShellVersion");
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                const QDBusPendingReply<QVariant> reply = *finished;
+                if (!reply.isError()) {
+                    m_shellVersion = reply.value().toString();
+                    const int major = m_shellVersion.section(u'.', 0, 0).toInt();
+                    m_uuid = QString::fromLatin1(ShellFocusReport::extensionUuidFor(major));
+                }
+                // Asked after the version, so that it is the right form's account.
+                if (!m_running)
+                    askShell();
+            });
 }
 
 void ShellExtensionStatus::setRunning(bool running)
@@ -58,21 +80,27 @@ void ShellExtensionStatus::askShell()
 {
     QDBusMessage call = QDBusMessage::createMethodCall(shellService, shellPath, extensionsInterface,
                                                        QStringLiteral("GetExtensionInfo"));
-    call << QString::fromLatin1(ShellFocusReport::extensionUuid);
+    call << m_uuid;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();
                 const QDBusPendingReply<QVariantMap> reply = *finished;
                 // No Shell to ask: the files on disk are all we know.
-                if (!reply.isError())
+                if (!reply.isError()) {
+                    // Its silence about an installed extension says something too.
+                    const bool first = !m_shellAnswered;
+                    m_shellAnswered = true;
                     setShellState(reply.value());
+                    if (first)
+                        emit changed();
+                }
             });
 }
 
 void ShellExtensionStatus::shellStateChanged(const QString& uuid, const QVariantMap& info)
 {
-    if (uuid == QLatin1String(ShellFocusReport::extensionUuid))
+    if (uuid == m_uuid)
         setShellState(info);
 }
 
@@ -88,15 +116,14 @@ void ShellExtensionStatus::setShellState(const QVariantMap& info)
     emit changed();
 }
 
-QString ShellExtensionStatus::installedMetadata()
+QString ShellExtensionStatus::installedMetadata(const QString& uuid)
 {
     QStringList roots{envOr("XDG_DATA_HOME", QDir::homePath() + QLatin1String("/.local/share"))};
     roots << envOr("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"))
                  .split(u':', Qt::SkipEmptyParts);
     for (const QString& root : std::as_const(roots)) {
-        const QString path =
-            QDir(root).filePath(QStringLiteral("gnome-shell/extensions/%1/metadata.json")
-                                    .arg(QLatin1String(ShellFocusReport::extensionUuid)));
+        const QString path = QDir(root).filePath(
+            QStringLiteral("gnome-shell/extensions/%1/metadata.json").arg(uuid));
         if (QFileInfo(path).isFile())
             return path;
     }
@@ -114,13 +141,16 @@ ShellExtensionStatus::State ShellExtensionStatus::state() const
     // Known to the Shell means installed, whatever the directories say.
     if (m_shellState != ShellUnknown)
         return State::NotEnabled;
-    return installedMetadata().isEmpty() ? State::NotInstalled : State::NotEnabled;
+    if (installedMetadata(m_uuid).isEmpty())
+        return State::NotInstalled;
+    // On disk, yet a Shell that answered does not know it: it came after
+    // the Shell read its extensions, which on Wayland is only at login.
+    return m_shellAnswered ? State::NotLoaded : State::NotEnabled;
 }
 
 QString ShellExtensionStatus::limitation() const
 {
-    const QString command = QStringLiteral("gnome-extensions enable %1")
-                                .arg(QLatin1String(ShellFocusReport::extensionUuid));
+    const QString command = QStringLiteral("gnome-extensions enable %1").arg(m_uuid);
     switch (state()) {
     case State::Running:
         return {};
@@ -137,6 +167,13 @@ QString ShellExtensionStatus::limitation() const
                                     "log out and back in (on Wayland, GNOME Shell reads newly "
                                     "installed extensions only at login).")
                          .arg(command);
+    case State::NotLoaded:
+        return L10n::isChinese()
+                   ? QStringLiteral("Chronvel 的 GNOME Shell 扩展是在本次登录后安装的，GNOME Shell "
+                                    "尚未加载它，无法获取当前窗口。请注销并重新登录。")
+                   : QStringLiteral("Chronvel's GNOME Shell extension was installed after you "
+                                    "logged in, so GNOME Shell has not loaded it yet and the "
+                                    "active window cannot be seen. Log out and back in.");
     case State::NotInstalled:
         return L10n::isChinese()
                    ? QStringLiteral("未安装 Chronvel 的 GNOME Shell 扩展，无法获取当前窗口。"
@@ -146,13 +183,13 @@ QString ShellExtensionStatus::limitation() const
                                     "package, then log out and back in.");
     case State::OutOfDate:
         return L10n::isChinese()
-                   ? QStringLiteral(
-                         "已安装的 Chronvel GNOME Shell 扩展不支持此版本的 GNOME "
-                         "Shell，无法获取当前窗口。请安装为本系统构建的 Chronvel 软件包。")
-                   : QStringLiteral("The installed Chronvel GNOME Shell extension does not "
-                                    "support this version of GNOME Shell, so the active window "
-                                    "cannot be seen. Install the Chronvel package built for this "
-                                    "system.");
+                   ? QStringLiteral("已安装的 Chronvel GNOME Shell 扩展尚不支持此版本的 GNOME "
+                                    "Shell（%1），无法获取当前窗口。请更新 Chronvel。")
+                         .arg(m_shellVersion.isEmpty() ? QStringLiteral("?") : m_shellVersion)
+                   : QStringLiteral("The installed Chronvel GNOME Shell extension does not yet "
+                                    "support this version of GNOME Shell (%1), so the active "
+                                    "window cannot be seen. Update Chronvel.")
+                         .arg(m_shellVersion.isEmpty() ? QStringLiteral("?") : m_shellVersion);
     case State::Failed:
         return L10n::isChinese()
                    ? QStringLiteral("Chronvel 的 GNOME Shell 扩展启动失败（%1），无法获取当前窗口。"

@@ -7,7 +7,16 @@
 // where on the session bus it says it. The extension's files under
 // data/gnome-shell/ spell the same names.
 struct ShellFocusReport {
+    // The extension comes in two forms, as GNOME 45 changed how extensions
+    // load; both are installed, each under its own uuid and claiming its own
+    // Shell versions, and the running Shell loads the one made for it.
     static constexpr const char* extensionUuid = "chronvel-focus@chronvel.com";
+    static constexpr const char* moduleExtensionUuid = "chronvel-focus-module@chronvel.com";
+    static constexpr int firstModuleShell = 45;
+    static const char* extensionUuidFor(int shellMajor)
+    {
+        return shellMajor >= firstModuleShell ? moduleExtensionUuid : extensionUuid;
+    }
     static constexpr const char* busName = "com.chronvel.ShellFocus";
     static constexpr const char* objectPath = "/com/chronvel/ShellFocus";
     static constexpr const char* interfaceName = "com.chronvel.ShellFocus";

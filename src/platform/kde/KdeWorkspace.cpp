@@ -4,7 +4,9 @@
 #include "platform/desktop/DesktopEntryIndex.h"
 #include "platform/kde/KdeLog.h"
 #include "platform/wayland/AppIdResolver.h"
+#include "platform/wayland/UnmanagedWindow.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -17,6 +19,22 @@ QString executableOf(qint64 pid)
 {
     return pid > 0 ? QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath()
                    : QString();
+}
+
+// Nothing active for less than this is the step between two windows; after
+// longer the tracker has ended its session, and the same application coming
+// back is an activation again.
+constexpr std::chrono::milliseconds emptyGrace{1000};
+
+// One application, though perhaps in another process (a second terminal, a
+// browser's helper). Only a window we know nothing of is told by its process.
+bool sameApplication(const RunningApplication& a, const RunningApplication& b)
+{
+    const QString idA = a.bundleID.value_or(QString());
+    const QString idB = b.bundleID.value_or(QString());
+    if (idA.isEmpty() || idB.isEmpty())
+        return idA.isEmpty() && idB.isEmpty() && a.pid == b.pid;
+    return idA == idB;
 }
 
 bool isAlive(qint64 pid)
@@ -69,7 +87,10 @@ void KdeWorkspace::setFollowing(bool following)
     m_failed = !following;
     if (m_failed && m_front) {
         m_front.reset();
-        emit nothingActive(std::chrono::steady_clock::now());
+        if (!m_emptySince) {
+            m_emptySince = std::chrono::steady_clock::now();
+            emit nothingActive(*m_emptySince);
+        }
     }
     emit limitationChanged();
 }
@@ -77,6 +98,10 @@ void KdeWorkspace::setFollowing(bool following)
 void KdeWorkspace::windowActivated(const QString& resourceClass, const QString& desktopFileName,
                                    qint64 pid)
 {
+    // Our own window is never a switch: the user still works in the
+    // application that was in front.
+    if (pid == QCoreApplication::applicationPid())
+        return;
     // The call carries no time; its arrival is the nearest we have.
     const auto at = std::chrono::steady_clock::now();
     RunningApplication app =
@@ -84,9 +109,12 @@ void KdeWorkspace::windowActivated(const QString& resourceClass, const QString& 
     app.pid = pid;
     if (app.bundleID)
         m_seen.insert(*app.bundleID, app);
-    // Two windows of one program are one application.
-    if (m_front && m_front->bundleID == app.bundleID && m_front->pid == app.pid)
+    const bool longGap = m_emptySince && at - *m_emptySince >= emptyGrace;
+    m_emptySince.reset();
+    if (m_front && sameApplication(*m_front, app) && !longGap) {
+        m_front = app; // its process now, for runningApplications()
         return;
+    }
     m_front = app;
     app.activatedAt = at;
     emit applicationActivated(app);
@@ -94,14 +122,22 @@ void KdeWorkspace::windowActivated(const QString& resourceClass, const QString& 
 
 void KdeWorkspace::noWindowActive()
 {
-    if (!m_front)
+    if (!m_front || m_emptySince)
         return;
-    m_front.reset();
-    emit nothingActive(std::chrono::steady_clock::now());
+    m_emptySince = std::chrono::steady_clock::now();
+    emit nothingActive(*m_emptySince);
+}
+
+void KdeWorkspace::keepFromFocus(QWindow* window)
+{
+    UnmanagedWindow::apply(window);
+    Workspace::keepFromFocus(window);
 }
 
 std::optional<RunningApplication> KdeWorkspace::frontmostApplication() const
 {
+    if (m_emptySince)
+        return std::nullopt;
     return m_front;
 }
 

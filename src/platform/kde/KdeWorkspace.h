@@ -16,7 +16,9 @@ class DesktopEntryIndex;
 // protocol that names the active window to clients, so our script inside
 // KWin reports each activation over the session bus, with the window's
 // desktop file name, resource class and pid. An activation is announced when
-// the reported application differs from the last one.
+// the reported application differs from the last one (by identity, whatever
+// process the window belongs to), or when it comes back after a longer time
+// with nothing active (an empty desktop).
 class KdeWorkspace final : public Workspace {
     Q_OBJECT
 public:
@@ -30,6 +32,10 @@ public:
     QIcon iconForFile(const QString& path) const override;
     bool openURL(const QUrl& url) override;
     QString limitation() const override;
+    bool isAnythingActive() const override { return !m_emptySince; }
+    // On XWayland our windows go unmanaged (see UnmanagedWindow): KWin's
+    // default hides the utility windows of an inactive program.
+    void keepFromFocus(QWindow* window) override;
 
     // The script is in KWin and reports to us.
     bool isFollowingFocus() const { return m_script.isLoaded(); }
@@ -51,6 +57,9 @@ private:
     KWinScript m_script;
     bool m_registered = false;
     bool m_failed = false;
+    // The application last announced, kept through a time with nothing
+    // active: the same one right after it is no activation.
     std::optional<RunningApplication> m_front;
+    std::optional<std::chrono::steady_clock::time_point> m_emptySince;
     QHash<QString, RunningApplication> m_seen; // by id, for runningApplications()
 };

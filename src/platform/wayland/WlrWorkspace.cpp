@@ -3,12 +3,25 @@
 #include "platform/UnavailableWorkspace.h"
 #include "platform/desktop/DesktopEntryIndex.h"
 #include "platform/wayland/AppIdResolver.h"
+#include "platform/wayland/SwayWindowRules.h"
+#include "platform/wayland/UnmanagedWindow.h"
 #include "platform/wayland/WaylandLog.h"
 #include "platform/wayland/WlrToplevelList.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QMimeDatabase>
 #include <QSet>
+#include <QWindow>
+
+namespace {
+
+// Nothing active for less than this is the step between two windows (sway
+// says so between two workspaces too); after longer the tracker has ended
+// its session, and the same program coming back is an activation again.
+constexpr std::chrono::milliseconds emptyGrace{1000};
+
+} // namespace
 
 WlrWorkspace::WlrWorkspace(const QByteArray& socketName, QObject* parent)
     : Workspace(parent), m_index(std::make_unique<DesktopEntryIndex>()),
@@ -16,6 +29,8 @@ WlrWorkspace::WlrWorkspace(const QByteArray& socketName, QObject* parent)
 {
     connect(m_index.get(), &DesktopEntryIndex::changed, this, [this] { m_resolver->clearIcons(); });
     connect(&m_connection, &WaylandConnection::connectionLost, this, &WlrWorkspace::lose);
+    if (const QByteArray sway = SwayWindowRules::socketForOurWindows(); !sway.isEmpty())
+        m_sway = std::make_unique<SwayWindowRules>(sway);
     if (!m_connection.isConnected())
         return;
     m_toplevels = std::make_unique<WlrToplevelList>(m_connection);
@@ -48,17 +63,24 @@ void WlrWorkspace::update()
 {
     if (!m_toplevels->isAvailable())
         return lose();
+    placeOurNewWindows();
     const auto active = m_toplevels->active();
     const auto since = m_connection.batchArrival();
+    // Our own window is never a switch: the user still works in the
+    // application that was in front.
+    if (active && isOwn(active->appId))
+        return;
     if (!active) {
-        if (m_frontAppId) {
-            m_frontAppId.reset();
+        if (m_frontAppId && !m_emptySince) {
+            m_emptySince = since;
             emit nothingActive(since);
         }
         return;
     }
+    const bool longGap = m_emptySince && since - *m_emptySince >= emptyGrace;
+    m_emptySince.reset();
     // Two windows of one program are one application: no new session.
-    if (m_frontAppId == active->appId)
+    if (m_frontAppId == active->appId && !longGap)
         return;
     m_frontAppId = active->appId;
     RunningApplication app = m_resolver->application(active->appId);
@@ -71,9 +93,34 @@ void WlrWorkspace::lose()
     // Whatever was active is no longer known to be: better to stop counting.
     if (m_frontAppId) {
         m_frontAppId.reset();
-        emit nothingActive(m_connection.batchArrival());
+        if (!m_emptySince) {
+            m_emptySince = m_connection.batchArrival();
+            emit nothingActive(*m_emptySince);
+        }
     }
     emit limitationChanged();
+}
+
+void WlrWorkspace::keepFromFocus(QWindow* window)
+{
+    UnmanagedWindow::apply(window);
+    if (m_sway)
+        m_sway->prepare(window);
+    Workspace::keepFromFocus(window);
+}
+
+void WlrWorkspace::placeOurNewWindows()
+{
+    // sway maps a window at its first frame, after Qt has shown it: the
+    // toplevel list naming it is the moment to ask.
+    if (!m_sway)
+        return;
+    QList<QString> titles;
+    for (const WlrToplevelList::Toplevel& toplevel : m_toplevels->toplevels()) {
+        if (isOwn(toplevel.appId))
+            titles << toplevel.title;
+    }
+    m_sway->mapped(titles);
 }
 
 std::optional<RunningApplication> WlrWorkspace::frontmostApplication() const
@@ -83,7 +130,20 @@ std::optional<RunningApplication> WlrWorkspace::frontmostApplication() const
     const auto active = m_toplevels->active();
     if (!active)
         return std::nullopt;
+    if (isOwn(active->appId))
+        return m_frontAppId && !m_emptySince
+                   ? std::optional<RunningApplication>(m_resolver->application(*m_frontAppId))
+                   : std::nullopt;
     return m_resolver->application(active->appId);
+}
+
+bool WlrWorkspace::isOwn(const QString& appId) const
+{
+    // A Wayland window of ours carries the desktop file name, an XWayland
+    // one the application name as its class.
+    return !appId.isEmpty() && qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+           (appId == QGuiApplication::desktopFileName() ||
+            appId == QCoreApplication::applicationName());
 }
 
 QList<RunningApplication> WlrWorkspace::runningApplications() const
@@ -93,7 +153,7 @@ QList<RunningApplication> WlrWorkspace::runningApplications() const
         return out;
     QSet<QString> seen;
     for (const WlrToplevelList::Toplevel& toplevel : m_toplevels->toplevels()) {
-        if (!seen.contains(toplevel.appId)) {
+        if (!seen.contains(toplevel.appId) && !isOwn(toplevel.appId)) {
             seen.insert(toplevel.appId);
             out << m_resolver->application(toplevel.appId);
         }

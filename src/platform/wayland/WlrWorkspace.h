@@ -8,13 +8,15 @@
 
 class AppIdResolver;
 class DesktopEntryIndex;
+class SwayWindowRules;
 class WlrToplevelList;
 
 // The workspace of a wlroots compositor (sway, Hyprland, labwc, niri, river,
 // Wayfire): wlr-foreign-toplevel on a connection of our own names the
 // activated window, and an activation is announced when its app_id differs
-// from the last one. A compositor without the protocol, or one that went
-// away, leaves it knowing no application and saying why.
+// from the last one, or when it comes back after a longer time with nothing
+// active (an empty workspace). A compositor without the protocol, or one
+// that went away, leaves it knowing no application and saying why.
 class WlrWorkspace final : public Workspace {
     Q_OBJECT
 public:
@@ -28,6 +30,12 @@ public:
     QIcon iconForFile(const QString& path) const override;
     bool openURL(const QUrl& url) override;
     QString limitation() const override;
+    bool isAnythingActive() const override { return !m_emptySince; }
+    // On XWayland our windows go unmanaged (see UnmanagedWindow). As native
+    // Wayland windows on sway, sway is told by IPC to leave the focus alone
+    // when they map, and to float them on every workspace where the program
+    // placed them once mapped (see SwayWindowRules).
+    void keepFromFocus(QWindow* window) override;
 
     // Connected, and the compositor offers wlr-foreign-toplevel.
     bool isFollowingFocus() const;
@@ -35,12 +43,17 @@ public:
 
 private:
     void update();
+    bool isOwn(const QString& appId) const;
+    void placeOurNewWindows();
     void lose();
 
     std::unique_ptr<DesktopEntryIndex> m_index;
     std::unique_ptr<AppIdResolver> m_resolver;
     WaylandConnection m_connection;
     std::unique_ptr<WlrToplevelList> m_toplevels;
-    // The app_id last announced; empty while nothing is active.
+    // The app_id last announced, kept through a time with nothing active:
+    // the same program right after it is no activation.
     std::optional<QString> m_frontAppId;
+    std::optional<WaylandConnection::Clock::time_point> m_emptySince;
+    std::unique_ptr<SwayWindowRules> m_sway; // our native windows on sway
 };
