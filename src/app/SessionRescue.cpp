@@ -4,6 +4,7 @@
 #include "store/StoredText.h"
 #include "tracking/AppTracker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -14,7 +15,7 @@ namespace {
 // close, so that the exit hook needs nothing of Qt.
 struct OpenSession {
     bool open = false;
-    std::int64_t id = 0; // set once a checkpoint stored it
+    std::int64_t id = 0; // the store's handle for its row, once a checkpoint saved it
     std::string bundleID;
     std::string appName;
     TimePoint start;
@@ -43,11 +44,7 @@ void store(const OpenSession& session)
 
 void atExit()
 {
-    SessionRescue::rescueNow();
-    // Whatever is still queued is written, with the same bound as an orderly
-    // stop, and what could not be is counted.
-    if (g_store)
-        g_store->close();
+    SessionRescue::finish();
 }
 
 } // namespace
@@ -88,7 +85,7 @@ void SessionRescue::snapshot()
                  *m_tracker.sessionStartSteady()};
 }
 
-void SessionRescue::rescueNow()
+void SessionRescue::rescueNow(std::chrono::milliseconds bound)
 {
     if (g_session.open) {
         g_session.open = false; // never twice
@@ -96,5 +93,17 @@ void SessionRescue::rescueNow()
     }
     // Whatever is queued is written, with the same bound as an orderly stop.
     if (g_store)
-        g_store->drain();
+        g_store->drain(bound);
+}
+
+void SessionRescue::finish(std::chrono::milliseconds bound)
+{
+    const auto start = std::chrono::steady_clock::now();
+    rescueNow(bound);
+    // One bound for the whole stop, as an orderly quit has; what is still
+    // queued then goes to the pending file.
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    if (g_store)
+        g_store->close(std::max(bound - spent, std::chrono::milliseconds(0)));
 }

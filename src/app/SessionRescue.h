@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <chrono>
 
 class AppTracker;
 class DataStore;
@@ -19,9 +20,12 @@ public:
 
     // What the exit hook does first, callable directly: stores the open
     // session if it is at least one second old (or already has a row), once,
-    // and waits (at most 3 s) until the store's queue is written. The hook
-    // then closes the store.
-    static void rescueNow();
+    // and waits (at most the bound) until the store's queue is written.
+    static void rescueNow(std::chrono::milliseconds bound = std::chrono::seconds(3));
+    // All the exit hook does: rescueNow(), then the store closed within what
+    // is left of the same bound, so that what a lock still holds back is
+    // kept in the pending file beside the database for the next start.
+    static void finish(std::chrono::milliseconds bound = std::chrono::seconds(3));
 
 private:
     void snapshot();

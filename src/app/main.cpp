@@ -30,13 +30,15 @@
 // - Quit (the menu's item, the detail panel's button) and SIGTERM, SIGINT,
 //   SIGHUP (SignalQuit) end the event loop; aboutToQuit runs the delegate's
 //   termination sequence (stop tracking, close the orb windows), then the
-//   queue of sessions is written (at most 3 s, what is left is counted on
-//   standard error), then the objects below are destroyed in reverse order
+//   queue of sessions is written (at most 3 s; what a lock still holds back
+//   is kept in pending-sessions.json beside the database and stored by the
+//   next start), then the objects below are destroyed in reverse order
 //   while the GUI still exists.
 // - The X server going away: Qt calls exit() from inside the event loop. No
 //   destructor of the objects below runs (they live on main's stack, so none
 //   of them touches a GUI that is gone); the exit hook that SessionRescue
-//   installs queues the open session from plain data and drains the queue.
+//   installs queues the open session from plain data and drains the queue
+//   within the same 3 s, keeping what is left in the same file.
 int main(int argc, char* argv[])
 {
     chooseUiPlatform(); // before QApplication exists
@@ -122,7 +124,8 @@ int main(int argc, char* argv[])
     delegate.applicationDidFinishLaunching();
     const int status = app.exec();
     // The termination sequence queued the open session; it and anything the
-    // disk held back are written now, waiting at most 3 s on a lock.
+    // disk held back are written now, waiting at most 3 s on a lock; what is
+    // still queued then waits in the pending file for the next start.
     store.close();
     // The copies take what was just written, within a second.
     if (deviceCopier)

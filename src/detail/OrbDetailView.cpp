@@ -13,6 +13,7 @@
 #include "store/DataStore.h"
 #include "support/Colors.h"
 #include "support/SemanticColors.h"
+#include "support/text/L10n.h"
 #include "tracking/AppTracker.h"
 #include "tracking/UserActions.h"
 
@@ -80,6 +81,7 @@ OrbDetailView::OrbDetailView(AppTracker& tracker, DataStore& store, Workspace& w
     connect(&m_reloadTimer, &QTimer::timeout, this, &OrbDetailView::reload);
 
     connect(&m_workspace, &Workspace::limitationChanged, this, &OrbDetailView::refreshNotice);
+    connect(&m_store, &DataStore::noticeChanged, this, &OrbDetailView::refreshNotice);
 
     m_header->setTracking(false);
     m_header->setSavingProblem(m_store.savingProblem());
@@ -89,10 +91,16 @@ OrbDetailView::OrbDetailView(AppTracker& tracker, DataStore& store, Workspace& w
     refreshNotice();
 }
 
-// Why the figures may be incomplete, said where the user looks.
+// Why the figures may be incomplete, and what opening the file repaired,
+// said where the user looks.
 void OrbDetailView::refreshNotice()
 {
-    m_header->setNotice(m_workspace.limitation());
+    QStringList lines;
+    if (const QString limitation = m_workspace.limitation(); !limitation.isEmpty())
+        lines << limitation;
+    if (const QString notice = m_store.notice().text(L10n::isChinese()); !notice.isEmpty())
+        lines << notice;
+    m_header->setNotice(lines.join(QLatin1Char('\n')));
 }
 
 OrbDetailView::~OrbDetailView() = default;
@@ -114,7 +122,8 @@ QRect OrbDetailView::contentRect() const
 
 void OrbDetailView::reload()
 {
-    m_todayUsage = m_store.todayUsage();
+    // The open session counts at its current length, once.
+    m_todayUsage = m_tracker.todayUsage();
     m_today->retranslate();
     m_today->setUsage(m_todayUsage);
     // The current application may have gained or lost its icon since.

@@ -76,6 +76,7 @@ void MenuBarController::setupContents()
     connect(&m_tracker, &AppTracker::trackingChanged, this, &MenuBarController::buildMenu);
     connect(&m_workspace, &Workspace::limitationChanged, this, &MenuBarController::buildMenu);
     connect(&m_store, &DataStore::savingProblemChanged, this, &MenuBarController::buildMenu);
+    connect(&m_store, &DataStore::noticeChanged, this, &MenuBarController::buildMenu);
     // Once the orb is up and start-up is over, not when the user clicks.
     QTimer::singleShot(prepareDelayMs, this, &MenuBarController::prepareMenu);
 }
@@ -130,7 +131,8 @@ void MenuBarController::buildMenu()
     QMenu* menu = m_menu.get();
     menu->clear();
 
-    const QList<AppUsageSummary> usage = m_store.todayUsage();
+    // The open session counts at its current length, once.
+    const QList<AppUsageSummary> usage = m_tracker.todayUsage();
     double total = 0;
     for (const AppUsageSummary& entry : usage)
         total += entry.totalDuration;
@@ -144,6 +146,12 @@ void MenuBarController::buildMenu()
                                                 QStringLiteral("menuStatus"), menu);
         warning->setObjectName(QStringLiteral("savingProblem"));
         menu->addAction(warning);
+    }
+    // What opening the file repaired, said for the rest of the run.
+    if (const QString notice = m_store.notice().text(L10n::isChinese()); !notice.isEmpty()) {
+        QAction* line = MenuItems::titleItem(notice, false, QStringLiteral("menuStatus"), menu);
+        line->setObjectName(QStringLiteral("storeNotice"));
+        menu->addAction(line);
     }
     for (const QString& line : statusLines())
         menu->addAction(MenuItems::titleItem(line, false, QStringLiteral("menuStatus"), menu));

@@ -1,5 +1,6 @@
 #include "store/DataStore.h"
 
+#include "store/PendingFile.h"
 #include "store/SessionWriter.h"
 #include "store/StoreLog.h"
 #include "store/StoredText.h"
@@ -8,17 +9,22 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <thread>
+#include <unordered_map>
 
 const char* const DataStore::todayQuery = TodayReader::hintedQuery;
 
 DataStore::DataStore(QString path, Clock clock, QObject* parent)
-    : QObject(parent), m_path(std::move(path)), m_clock(std::move(clock))
+    : QObject(parent), m_path(std::move(path)),
+      m_pendingPath(QString::fromStdString(PendingFile::pathFor(m_path.toStdString()))),
+      m_clock(std::move(clock))
 {
     if (!m_clock)
         m_clock = [] { return std::chrono::system_clock::now(); };
     m_reader = std::make_unique<TodayReader>(m_path.toStdString());
     m_writer = std::make_unique<SessionWriter>(
-        m_path.toStdString(), m_queue, [this](const std::string& problem) { setProblem(problem); });
+        m_path.toStdString(), m_pendingPath.toStdString(), m_queue,
+        [this](const std::string& problem) { setProblem(problem); },
+        [this](const Schema::Repair& repair) { setNotice(repair); });
     m_firstTryDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
 }
 
@@ -36,37 +42,57 @@ QString DataStore::defaultPath()
     return QDir(roots.first()).filePath(QStringLiteral("Chronvel/data.db"));
 }
 
-// The first save waits for the first try at the file (a lock makes it give
-// up within SQLite's short busy wait), so that the row ids are known from the
-// first save in the usual case; later tries never hold anyone up. The wait is
-// here rather than at start so that opening the file (and its migrations)
-// goes on beside the rest of start-up; the first session is saved a second
-// after it began at the earliest, by when the try has long been made.
+// Asked before the first try at the file was made, isOpen() waits for it (at
+// most 2 s: a lock makes the try give up within SQLite's short busy wait).
+// Saves never wait: row ids are SQLite's, so nothing needs the file first.
 void DataStore::awaitFirstTry() const
 {
     while (!m_writer->hasTriedOpening() && std::chrono::steady_clock::now() < m_firstTryDeadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-void DataStore::saveSession(AppSession& session)
+namespace {
+
+PendingSession pendingOf(const AppSession& session, std::int64_t key)
 {
-    awaitFirstTry();
     PendingSession pending;
-    pending.key = m_queue.assignKey(session.id);
+    pending.key = key;
     pending.bundleID = StoredText::cleanName(session.bundleID).toStdString();
     pending.appName = StoredText::cleanName(session.appName).toStdString();
     pending.startTime = session.startTime;
     pending.endTime = session.endTime;
     pending.duration = session.duration;
+    return pending;
+}
+
+} // namespace
+
+void DataStore::saveSession(AppSession& session)
+{
+    PendingSession pending = pendingOf(session, m_queue.assignKey(session.id));
     session.id = pending.key;
-    enqueue(std::move(pending));
+    push(std::move(pending));
+}
+
+void DataStore::removeSession(AppSession& session)
+{
+    const std::optional<std::int64_t> key = session.id;
+    session.id.reset();
+    if (!key || !m_queue.isKey(*key))
+        return;
+    PendingSession pending = pendingOf(session, *key);
+    pending.remove = true;
+    push(std::move(pending));
 }
 
 void DataStore::enqueue(PendingSession session)
 {
-    awaitFirstTry();
-    if (session.key == 0)
-        session.key = m_queue.assignKey(std::nullopt);
+    session.key = m_queue.assignKey(session.key > 0 ? std::optional(session.key) : std::nullopt);
+    push(std::move(session));
+}
+
+void DataStore::push(PendingSession session)
+{
     const std::size_t dropped = m_queue.push(std::move(session));
     if (dropped == 0)
         return;
@@ -85,18 +111,36 @@ void DataStore::enqueue(PendingSession session)
 QList<AppUsageSummary> DataStore::todayUsage() const
 {
     const TimePoint start = StoredTime::startOfDay(m_clock());
-    const std::vector<PendingSession> pending = m_queue.snapshot();
-    if (std::optional<QList<AppUsageSummary>> usage = m_reader->read(start, pending))
+    auto take = [this] { return m_queue.snapshotWithRows(); };
+    if (std::optional<QList<AppUsageSummary>> usage = m_reader->read(start, take, std::nullopt))
         return *usage;
     // Never read yet (the file is still being created, or cannot be): what
     // is queued is all there is to show.
-    return TodayReader::queuedOnly(start, pending);
+    return TodayReader::queuedOnly(start, take(), std::nullopt);
+}
+
+QList<AppUsageSummary> DataStore::todayUsage(const AppSession& open) const
+{
+    const TimePoint start = StoredTime::startOfDay(m_clock());
+    // Under the handle of its saves, or a key no save has (0) before its first.
+    const std::int64_t key = open.id && m_queue.isKey(*open.id) ? *open.id : 0;
+    const std::optional<PendingSession> session = pendingOf(open, key);
+    auto take = [this] { return m_queue.snapshotWithRows(); };
+    if (std::optional<QList<AppUsageSummary>> usage = m_reader->read(start, take, session))
+        return *usage;
+    return TodayReader::queuedOnly(start, take(), session);
 }
 
 QString DataStore::savingProblem() const
 {
     const std::lock_guard lock(m_problemMutex);
     return m_problem;
+}
+
+StoreNotice DataStore::notice() const
+{
+    const std::lock_guard lock(m_problemMutex);
+    return m_notice;
 }
 
 bool DataStore::isOpen() const
@@ -119,7 +163,7 @@ std::size_t DataStore::drain(std::chrono::milliseconds timeout)
     if (m_closed || flush(timeout))
         return m_queue.size();
     const std::size_t left = m_queue.size();
-    qCWarning(chronvelStore, "%zu sessions could not be stored and are lost", left);
+    qCWarning(chronvelStore, "%zu sessions are not stored yet", left);
     return left;
 }
 
@@ -130,8 +174,50 @@ std::size_t DataStore::close(std::chrono::milliseconds timeout)
     m_closed = true;
     const std::size_t left = m_writer->stop(std::chrono::steady_clock::now() + timeout);
     if (left > 0)
-        qCWarning(chronvelStore, "%zu sessions could not be stored and are lost", left);
+        keepPending();
     return left;
+}
+
+// Plain C++ only from here on: close() also runs from the exit hook.
+void DataStore::keepPending()
+{
+    // The newest save of each session, with the row its earlier saves made;
+    // a deletion of a row never written needs nothing.
+    const std::vector<PendingSession> items = m_queue.snapshot();
+    std::vector<PendingFile::Entry> entries;
+    std::unordered_map<std::int64_t, std::size_t> at; // key: index in entries
+    for (const PendingSession& item : items) {
+        PendingFile::Entry entry{item, m_queue.rowOf(item.key)};
+        if (const auto it = at.find(item.key); it != at.end())
+            entries[it->second] = std::move(entry);
+        else {
+            at.emplace(item.key, entries.size());
+            entries.push_back(std::move(entry));
+        }
+    }
+    std::erase_if(entries,
+                  [](const PendingFile::Entry& e) { return e.session.remove && e.row <= 0; });
+    if (entries.empty())
+        return;
+    const std::string path = m_pendingPath.toStdString();
+    if (PendingFile::write(path, entries))
+        qCWarning(chronvelStore,
+                  "%zu sessions could not be stored yet; kept in %s for the next start",
+                  entries.size(), path.c_str());
+    else
+        qCWarning(chronvelStore, "%zu sessions could not be stored and are lost", entries.size());
+}
+
+void DataStore::setNotice(const Schema::Repair& repair)
+{
+    {
+        const std::lock_guard lock(m_problemMutex);
+        m_notice.kind = repair.kind == Schema::Repair::Kind::setAside
+                            ? StoreNotice::Kind::tableSetAside
+                            : StoreNotice::Kind::tableMadeAgain;
+        m_notice.setAsideTable = QString::fromStdString(repair.setAsideName);
+    }
+    QMetaObject::invokeMethod(this, &DataStore::noticeChanged, Qt::QueuedConnection);
 }
 
 void DataStore::setProblem(const std::string& problem)

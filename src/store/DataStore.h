@@ -3,6 +3,8 @@
 #include "store/AppSession.h"
 #include "store/AppUsageSummary.h"
 #include "store/PendingSession.h"
+#include "store/Schema.h"
+#include "store/StoreNotice.h"
 #include "store/StoredTime.h"
 #include "store/WriteQueue.h"
 
@@ -24,6 +26,12 @@ class TodayReader;
 // so the caller never waits on the disk. Neither operation reports a failure
 // to its caller; when sessions cannot be written, savingProblem() says why.
 // A file that can never be a database is left as it is.
+//
+// Row ids are SQLite's: a session's first save is inserted and the id SQLite
+// gave it is kept; later saves update that row only while it still holds the
+// session (same bundleID and startTime), so rows written by other programs
+// are never touched. What a stop cannot store within its bound is kept in
+// the pending file beside the database and stored by the next start.
 class DataStore final : public QObject {
     Q_OBJECT
 public:
@@ -40,19 +48,38 @@ public:
     // when there is no such directory.
     static QString defaultPath();
 
-    // Queues the session and sets its id to the row it is stored as (saving
-    // the same record again updates that row). Never blocks on the disk.
+    // Queues the session and sets its id to the store's handle for its row
+    // (saving the same record again updates that row; an id this store did
+    // not give out is replaced by a new handle). The handle is not the row
+    // id, which SQLite chooses when the row is first written. Never blocks on
+    // the disk.
     void saveSession(AppSession& session);
-    // The same for a session in plain types, keyed by its id, a negative
-    // handle, or 0 for a new row; usable from the exit hook, where Qt may be
-    // gone.
+    // Queues the deletion of the row an earlier save of the session made (a
+    // session cut back to under a second after a checkpoint stored it) and
+    // clears its id. Nothing happens to a row that is no longer the
+    // session's, or for a session never saved.
+    void removeSession(AppSession& session);
+    // The same for a session in plain types, keyed by the handle an earlier
+    // save gave it, or 0 for a new row; usable from the exit hook, where Qt
+    // may be gone.
     void enqueue(PendingSession session);
     // Today's totals, queued sessions included; the last good list when the
-    // file cannot be read right now.
+    // file cannot be read right now. Each queued session counts once, in
+    // place of its row when that row is in the file.
     QList<AppUsageSummary> todayUsage() const;
+    // The same with a session that is still open counted as if saved now
+    // (in place of its checkpoint's row or queued save, never beside it).
+    QList<AppUsageSummary> todayUsage(const AppSession& open) const;
 
     // Empty while sessions are being written; otherwise why they are not.
     QString savingProblem() const;
+    // What opening the file repaired (see StoreNotice); set once, when it
+    // happened in this run, and kept for the run.
+    StoreNotice notice() const;
+    // The file a stop keeps unstored sessions in for the next start:
+    // "pending-sessions.json" beside "data.db", or "<file name>.pending-
+    // sessions.json" beside a database of another name.
+    const QString& pendingPath() const { return m_pendingPath; }
     bool isOpen() const;
     const QString& path() const { return m_path; }
     std::size_t pendingCount() const { return m_queue.size(); }
@@ -65,8 +92,10 @@ public:
     // is counted on standard error. Returns that count.
     std::size_t drain(std::chrono::milliseconds timeout = std::chrono::seconds(3));
     // Writes what is queued for at most the timeout, then stops the writer;
-    // what could not be written is counted on standard error. Returns that
-    // count. Later saves stay queued and are lost with the process.
+    // what could not be written is kept in the pending file (0600) for the
+    // next start, or, when even that fails, counted on standard error as
+    // lost. Returns how many sessions were not written to the database.
+    // Later saves stay queued and are lost with the process.
     std::size_t close(std::chrono::milliseconds timeout = std::chrono::seconds(3));
 
     // The query behind todayUsage() when the file has its startTime index,
@@ -76,18 +105,25 @@ public:
 signals:
     // savingProblem() changed; emitted on the thread that owns the store.
     void savingProblemChanged();
+    // notice() changed; emitted on the thread that owns the store.
+    void noticeChanged();
 
 private:
     void setProblem(const std::string& problem);
+    void setNotice(const Schema::Repair& repair);
+    void push(PendingSession session);
+    void keepPending();
     void awaitFirstTry() const;
 
     QString m_path;
+    QString m_pendingPath;
     Clock m_clock;
     WriteQueue m_queue;
     std::unique_ptr<SessionWriter> m_writer;
     std::unique_ptr<TodayReader> m_reader;
     mutable std::mutex m_problemMutex;
     QString m_problem;
+    StoreNotice m_notice;
     std::size_t m_dropped = 0;
     bool m_closed = false;
     std::chrono::steady_clock::time_point m_firstTryDeadline;

@@ -9,9 +9,10 @@
 // A session waiting in the write queue, in plain types only: the writer
 // thread and the exit hook handle it without touching Qt.
 struct PendingSession {
-    // The row id the session is stored under. Negative: a handle given out
-    // before the file's ids were known; the writer maps it to a row id once
-    // and keeps that mapping, so every save of the session lands on one row.
+    // The store's handle for the session's row, given out at its first save
+    // (1, 2, ...) and never a row id: SQLite chooses the row id when the
+    // session is first inserted, and the queue keeps which row that was, so
+    // every later save of the session lands on that row.
     std::int64_t key = 0;
     std::string bundleID;
     std::string appName;
@@ -19,4 +20,7 @@ struct PendingSession {
     std::optional<TimePoint> endTime;
     double duration = 0;
     std::uint64_t sequence = 0; // position in the queue, set by the queue
+    // Not a save: the session's row, if it has one, is deleted (a session
+    // cut back to under a second after a checkpoint stored it).
+    bool remove = false;
 };

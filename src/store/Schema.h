@@ -1,6 +1,13 @@
 #pragma once
 
+#include "store/StoredTime.h"
+
+#include <string>
+
 class MigrationRunner;
+namespace SQLite {
+class Database;
+}
 
 // The database schema, as the one migration that creates it.
 namespace Schema {
@@ -21,5 +28,22 @@ inline constexpr const char* createStartTimeIndex =
     "CREATE INDEX IF NOT EXISTS \"app_sessions_on_startTime\" ON \"app_sessions\"(\"startTime\")";
 
 void registerMigrations(MigrationRunner& runner);
+
+// What checkSessionsTable() found and did.
+struct Repair {
+    enum class Kind { none, madeAgain, setAside };
+    Kind kind = Kind::none;
+    std::string setAsideName; // setAside: the damaged table's new name
+};
+
+// Checks "app_sessions" itself, since the bookkeeping only says that the
+// migration once ran: its columns, in order, with their declared types and
+// the id as primary key (PRAGMA table_info). A missing table is made again
+// with its indexes; a table of another shape is renamed to
+// "app_sessions_damaged_<UTC time>", rows and all (it is never dropped; only
+// its indexes, whose names the sound table needs, go), and a sound one made.
+// A sound table costs one PRAGMA and is left as it is. Throws
+// SQLite::Exception as the migrations do.
+Repair checkSessionsTable(SQLite::Database& db, TimePoint now);
 
 } // namespace Schema

@@ -44,16 +44,48 @@ int bindValues(sqlite3_stmt* statement, int first, const PendingSession& session
 
 } // namespace
 
-int SessionSql::store(sqlite3* db, std::int64_t id, const PendingSession& session)
+namespace {
+
+// The identity columns from parameter `first` on: the row id, bundleID and
+// startTime.
+int bindIdentity(sqlite3_stmt* statement, int first, std::int64_t row,
+                 const PendingSession& session)
+{
+    char start[24];
+    StoredTime::formatTo(session.startTime, start);
+    int rc = sqlite3_bind_int64(statement, first, row);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(statement, first + 1, session.bundleID.data(),
+                               int(session.bundleID.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(statement, first + 2, start, 23, SQLITE_TRANSIENT);
+    return rc;
+}
+
+} // namespace
+
+int SessionSql::store(sqlite3* db, std::int64_t& row, const PendingSession& session)
 {
     int rc = SQLITE_OK;
-    {
+    if (row > 0) {
         Statement update(db, SessionSql::update, rc);
         if (rc != SQLITE_OK)
             return rc;
-        rc = bindValues(update.handle, 1, session);
+        char end[24];
+        rc = sqlite3_bind_text(update.handle, 1, session.appName.data(),
+                               int(session.appName.size()), SQLITE_TRANSIENT);
+        if (rc == SQLITE_OK) {
+            if (session.endTime) {
+                StoredTime::formatTo(*session.endTime, end);
+                rc = sqlite3_bind_text(update.handle, 2, end, 23, SQLITE_TRANSIENT);
+            } else {
+                rc = sqlite3_bind_null(update.handle, 2);
+            }
+        }
         if (rc == SQLITE_OK)
-            rc = sqlite3_bind_int64(update.handle, 6, id);
+            rc = sqlite3_bind_double(update.handle, 3, session.duration);
+        if (rc == SQLITE_OK)
+            rc = bindIdentity(update.handle, 4, row, session);
         if (rc == SQLITE_OK)
             rc = sqlite3_step(update.handle);
         if (rc != SQLITE_DONE)
@@ -64,26 +96,25 @@ int SessionSql::store(sqlite3* db, std::int64_t id, const PendingSession& sessio
     Statement insert(db, SessionSql::insert, rc);
     if (rc != SQLITE_OK)
         return rc;
-    rc = sqlite3_bind_int64(insert.handle, 1, id);
-    if (rc == SQLITE_OK)
-        rc = bindValues(insert.handle, 2, session);
+    rc = bindValues(insert.handle, 1, session);
     if (rc == SQLITE_OK)
         rc = sqlite3_step(insert.handle);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    if (rc != SQLITE_DONE)
+        return rc;
+    row = sqlite3_last_insert_rowid(db);
+    return SQLITE_OK;
 }
 
-std::int64_t SessionSql::highestId(sqlite3* db)
+int SessionSql::remove(sqlite3* db, std::int64_t row, const PendingSession& session)
 {
-    // A table rebuilt by another tool may have lost AUTOINCREMENT, and with
-    // it the sequence table.
-    for (const char* sql :
-         {"SELECT max(coalesce((SELECT max(\"id\") FROM \"app_sessions\"), 0), "
-          "coalesce((SELECT max(seq) FROM sqlite_sequence WHERE name = 'app_sessions'), 0))",
-          "SELECT coalesce(max(\"id\"), 0) FROM \"app_sessions\""}) {
-        int rc = SQLITE_OK;
-        Statement query(db, sql, rc);
-        if (rc == SQLITE_OK && sqlite3_step(query.handle) == SQLITE_ROW)
-            return sqlite3_column_int64(query.handle, 0);
-    }
-    return -1;
+    if (row <= 0)
+        return SQLITE_OK;
+    int rc = SQLITE_OK;
+    Statement deletion(db, SessionSql::deletion, rc);
+    if (rc != SQLITE_OK)
+        return rc;
+    rc = bindIdentity(deletion.handle, 1, row, session);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(deletion.handle);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }

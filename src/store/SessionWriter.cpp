@@ -1,6 +1,7 @@
 #include "store/SessionWriter.h"
 
 #include "store/MigrationRunner.h"
+#include "store/PendingFile.h"
 #include "store/Schema.h"
 #include "store/SessionSql.h"
 #include "store/StoreLog.h"
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono;
 using SteadyClock = steady_clock;
@@ -47,8 +49,10 @@ std::string problemText(int code, const std::string& path)
 
 } // namespace
 
-SessionWriter::SessionWriter(std::string path, WriteQueue& queue, ProblemSink sink)
-    : m_path(std::move(path)), m_queue(queue), m_sink(std::move(sink))
+SessionWriter::SessionWriter(std::string path, std::string pendingPath, WriteQueue& queue,
+                             ProblemSink sink, RepairSink repaired)
+    : m_path(std::move(path)), m_pendingPath(std::move(pendingPath)), m_queue(queue),
+      m_sink(std::move(sink)), m_repaired(std::move(repaired))
 {
     m_thread = std::thread([this] { run(); });
 }
@@ -79,6 +83,7 @@ bool SessionWriter::stopDue() const
 
 void SessionWriter::run()
 {
+    takePendingFile();
     while (!stopDue()) {
         Trouble trouble = Trouble::none;
         int code = SQLITE_OK;
@@ -101,7 +106,7 @@ void SessionWriter::run()
             code = writeBatch(batch);
             trouble = classify(code);
             if (trouble == Trouble::none) {
-                m_queue.removeThrough(batch.back().sequence);
+                committed(batch.back().sequence);
                 m_batchLimit = 256;
                 report(Trouble::none, {});
                 continue;
@@ -114,7 +119,7 @@ void SessionWriter::run()
                 }
                 qCWarning(chronvelStore, "dropped a session the database refuses: %s",
                           sqlite3_errstr(code));
-                m_queue.removeThrough(batch.front().sequence);
+                committed(batch.front().sequence);
                 continue;
             }
             // A moved or deleted file answers "read-only"; a table dropped
@@ -146,13 +151,21 @@ bool SessionWriter::open()
         MigrationRunner runner(Schema::bookkeepingTable);
         Schema::registerMigrations(runner);
         runner.migrate(*db);
-        const std::int64_t highest = SessionSql::highestId(db->getHandle());
+        const Schema::Repair repair =
+            Schema::checkSessionsTable(*db, std::chrono::system_clock::now());
+        if (repair.kind == Schema::Repair::Kind::setAside)
+            qCWarning(chronvelStore,
+                      "the sessions table had the wrong shape: kept as %s, a new one made",
+                      repair.setAsideName.c_str());
+        else if (repair.kind == Schema::Repair::Kind::madeAgain)
+            qCWarning(chronvelStore, "the sessions table was missing: made again");
+        if (repair.kind != Schema::Repair::Kind::none && m_repaired)
+            m_repaired(repair);
         struct stat info = {};
-        if (highest < 0 || ::stat(m_path.c_str(), &info) != 0)
+        if (::stat(m_path.c_str(), &info) != 0)
             throw SQLite::Exception("the file changed while it was opened", SQLITE_BUSY);
         m_device = info.st_dev;
         m_inode = info.st_ino;
-        m_queue.noteHighestId(highest);
         m_db = std::move(db);
         m_open = true;
         m_openTrouble = Trouble::none;
@@ -173,12 +186,60 @@ void SessionWriter::close()
     m_open = false;
 }
 
+// Takes in what the last stop could not store (see PendingFile), ahead of
+// anything saved since the start; the file itself goes once they are
+// committed, so a crash before that loses none of them.
+void SessionWriter::takePendingFile()
+{
+    if (m_pendingPath.empty())
+        return;
+    bool unreadable = false;
+    const std::vector<PendingFile::Entry> entries = PendingFile::read(m_pendingPath, &unreadable);
+    if (unreadable)
+        qCWarning(chronvelStore, "%s cannot be read; it is left as it is", m_pendingPath.c_str());
+    for (const PendingFile::Entry& entry : entries) {
+        PendingSession session = entry.session;
+        session.key = m_queue.assignKey(std::nullopt);
+        if (entry.row > 0)
+            m_queue.setRow(session.key, entry.row);
+        m_queue.push(std::move(session), &m_pendingThrough);
+    }
+    if (entries.empty())
+        return;
+    qCInfo(chronvelStore, "%zu sessions kept by the last stop are being stored", entries.size());
+}
+
+// The file goes before the queue empties, so that a flush() that returns
+// finds it gone.
+void SessionWriter::committed(std::uint64_t through)
+{
+    if (m_pendingThrough != 0 && through >= m_pendingThrough) {
+        m_pendingThrough = 0;
+        ::unlink(m_pendingPath.c_str());
+    }
+    m_queue.removeThrough(through);
+}
+
+// Each session goes to the row its key's first insert made, while that row
+// is still the session's; the row a new insert gets is recorded at once,
+// before the COMMIT, so that a retry after a COMMIT reported as failed finds
+// it (and a rolled-back one, being gone, is simply inserted again).
 int SessionWriter::writeBatch(const std::vector<PendingSession>& batch)
 {
     sqlite3* db = m_db->getHandle();
     int rc = execute(db, "BEGIN DEFERRED TRANSACTION");
-    for (std::size_t i = 0; rc == SQLITE_OK && i < batch.size(); ++i)
-        rc = SessionSql::store(db, m_queue.rowIdFor(batch[i].key), batch[i]);
+    for (std::size_t i = 0; rc == SQLITE_OK && i < batch.size(); ++i) {
+        const PendingSession& session = batch[i];
+        std::int64_t row = m_queue.rowOf(session.key);
+        if (session.remove) {
+            rc = SessionSql::remove(db, row, session);
+        } else {
+            const std::int64_t before = row;
+            rc = SessionSql::store(db, row, session);
+            if (row != before)
+                m_queue.setRow(session.key, row);
+        }
+    }
     if (rc == SQLITE_OK)
         rc = execute(db, "COMMIT TRANSACTION");
     if (rc != SQLITE_OK) {

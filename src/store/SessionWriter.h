@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/Schema.h"
 #include "store/WriteQueue.h"
 
 #include <atomic>
@@ -12,21 +13,26 @@ namespace SQLite {
 class Database;
 }
 
-// The store's writer thread and its own connection. Opens the file (creating
-// and migrating it), then writes queued sessions in order, a batch per
-// transaction. A lock, a busy file, a full disk or an I/O error leaves the
-// sessions queued and is retried with backoff; a file that was moved or
-// deleted is opened afresh at its path; a file that is no database is never
-// written to. The journal and sync settings stay SQLite's defaults (rollback
-// journal, synchronous=FULL).
+// The store's writer thread and its own connection. First takes in what a
+// stop left in the pending file beside the database; then opens the file
+// (creating and migrating it, and checking the sessions table's shape) and
+// writes queued sessions in order, a batch per transaction. A lock, a busy
+// file, a full disk or an I/O error leaves the sessions queued and is retried
+// with backoff; a file that was moved or deleted is opened afresh at its
+// path; a file that is no database is never written to. The journal and sync
+// settings stay SQLite's defaults (rollback journal, synchronous=FULL).
 class SessionWriter final {
 public:
     using Deadline = WriteQueue::Deadline;
     // Called from the writer thread with what stops writing, or an empty
     // text once writing works again; only on a change.
     using ProblemSink = std::function<void(const std::string& problem)>;
+    // Called from the writer thread when opening the file repaired its
+    // sessions table.
+    using RepairSink = std::function<void(const Schema::Repair& repair)>;
 
-    SessionWriter(std::string path, WriteQueue& queue, ProblemSink sink);
+    SessionWriter(std::string path, std::string pendingPath, WriteQueue& queue, ProblemSink sink,
+                  RepairSink repaired = {});
     ~SessionWriter();
     SessionWriter(const SessionWriter&) = delete;
     SessionWriter& operator=(const SessionWriter&) = delete;
@@ -41,9 +47,11 @@ public:
 private:
     enum class Trouble { none, lock, transient, unusable, entry };
     void run();
+    void takePendingFile();
     bool open();
     void close();
     int writeBatch(const std::vector<PendingSession>& batch);
+    void committed(std::uint64_t through);
     bool fileWasReplaced() const;
     static Trouble classify(int code);
     void report(Trouble trouble, const std::string& detail);
@@ -51,8 +59,10 @@ private:
     bool stopDue() const;
 
     std::string m_path;
+    std::string m_pendingPath;
     WriteQueue& m_queue;
     ProblemSink m_sink;
+    RepairSink m_repaired;
     std::unique_ptr<SQLite::Database> m_db;
     unsigned long m_device = 0;
     unsigned long m_inode = 0;
@@ -61,6 +71,9 @@ private:
     std::chrono::steady_clock::time_point m_troubleSince{};
     std::string m_problem;
     Trouble m_openTrouble = Trouble::none;
+    // The last of the sessions taken from the pending file; the file goes
+    // once it is committed (0: nothing taken).
+    std::uint64_t m_pendingThrough = 0;
     std::atomic<bool> m_open = false;
     std::atomic<bool> m_triedOpening = false;
     std::atomic<bool> m_stopping = false;

@@ -3,13 +3,15 @@
 #include "store/SqlAccess.h"
 #include "store/StoredText.h"
 
-#include <QHash>
+#include <QSet>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <algorithm>
-#include <limits>
+#include <map>
 #include <sqlite3.h>
+#include <string_view>
 #include <sys/stat.h>
+#include <unordered_set>
 
 // Kept to the five lines of the plain query, but made to search the startTime
 // index: left to itself, SQLite walks the bundleID index over the whole table
@@ -75,26 +77,27 @@ bool TodayReader::open()
 
 namespace {
 
-// The newest save of each queued session that counts today.
-using Queued = TodayReader::Queued;
-
-Queued queuedToday(TimePoint startOfToday, const std::vector<PendingSession>& pending)
-{
-    Queued queued;
-    for (const PendingSession& session : pending) {
-        if (session.startTime >= startOfToday)
-            queued[session.key] = &session;
-    }
-    return queued;
-}
-
-// Counts the queued sessions, in place of the rows they will replace.
-QList<AppUsageSummary> withQueued(QList<AppUsageSummary> usage, const Queued& queued,
+// Counts the queued sessions (the newest save of each that counts today, the
+// open session last), each in place of the row it will replace.
+QList<AppUsageSummary> withQueued(QList<AppUsageSummary> usage, TimePoint startOfToday,
+                                  const TodayReader::Snapshot& snapshot,
+                                  const std::optional<PendingSession>& open,
                                   const TodayReader::Written& written)
 {
-    if (queued.empty())
+    std::map<std::int64_t, const PendingSession*> newest;
+    for (const PendingSession& session : snapshot.items) {
+        if (session.startTime >= startOfToday)
+            newest[session.key] = &session;
+    }
+    if (open && open->startTime >= startOfToday)
+        newest[open->key] = &*open;
+    if (newest.empty())
         return usage;
-    auto entry = [&usage](const QString& bundleID, const QString& name) -> AppUsageSummary& {
+
+    QSet<QString> touched;
+    auto entry = [&usage, &touched](const QString& bundleID,
+                                    const QString& name) -> AppUsageSummary& {
+        touched.insert(bundleID);
         for (AppUsageSummary& summary : usage) {
             if (summary.bundleID == bundleID)
                 return summary;
@@ -102,13 +105,47 @@ QList<AppUsageSummary> withQueued(QList<AppUsageSummary> usage, const Queued& qu
         usage.append(AppUsageSummary(bundleID, name, 0));
         return usage.last();
     };
-    for (const auto& [key, session] : queued) {
-        if (const auto it = written.constFind(key); it != written.constEnd())
-            entry(it->first, {}).totalDuration -= it->second;
-        entry(StoredText::cleanName(QString::fromStdString(session->bundleID)),
-              StoredText::cleanName(QString::fromStdString(session->appName)))
-            .totalDuration += session->duration;
+    std::unordered_set<std::int64_t> mapped;
+    for (const auto& [key, row] : snapshot.rows)
+        mapped.insert(row);
+    std::unordered_set<std::int64_t> claimed;
+    for (const auto& [key, session] : newest) {
+        char start[24];
+        StoredTime::formatTo(session->startTime, start);
+        const std::string_view startText(start, 23);
+        auto holds = [&](const TodayReader::Row& row) {
+            return row.bundleID == session->bundleID && row.startTime == startText;
+        };
+        std::optional<std::int64_t> found;
+        const auto rowIt = snapshot.rows.find(key);
+        if (rowIt != snapshot.rows.end()) {
+            if (const auto it = written.find(rowIt->second);
+                it != written.end() && holds(it->second))
+                found = rowIt->second;
+        } else {
+            // Before its row id is known: a row of its identity that no
+            // other queued session's id names.
+            for (const auto& [id, row] : written) {
+                if (!mapped.contains(id) && !claimed.contains(id) && holds(row)) {
+                    found = id;
+                    break;
+                }
+            }
+        }
+        if (found && claimed.insert(*found).second) {
+            const TodayReader::Row& row = written.at(*found);
+            entry(StoredText::cleanName(QString::fromStdString(row.bundleID)), {}).totalDuration -=
+                row.duration;
+        }
+        if (!session->remove)
+            entry(StoredText::cleanName(QString::fromStdString(session->bundleID)),
+                  StoredText::cleanName(QString::fromStdString(session->appName)))
+                .totalDuration += session->duration;
     }
+    // An application whose only time today was a row now deleted is gone.
+    usage.removeIf([&touched](const AppUsageSummary& summary) {
+        return touched.contains(summary.bundleID) && summary.totalDuration <= 1e-9;
+    });
     std::stable_sort(usage.begin(), usage.end(), [](const auto& a, const auto& b) {
         return a.totalDuration > b.totalDuration;
     });
@@ -117,33 +154,27 @@ QList<AppUsageSummary> withQueued(QList<AppUsageSummary> usage, const Queued& qu
 
 } // namespace
 
-std::optional<QList<AppUsageSummary>> TodayReader::lastGood(const Queued& queued) const
+QList<AppUsageSummary> TodayReader::queuedOnly(TimePoint startOfToday, const Snapshot& snapshot,
+                                               const std::optional<PendingSession>& open)
 {
-    if (!m_lastBase)
-        return std::nullopt;
-    return withQueued(*m_lastBase, queued, m_lastWritten);
+    return withQueued({}, startOfToday, snapshot, open, {});
 }
 
-QList<AppUsageSummary> TodayReader::queuedOnly(TimePoint startOfToday,
-                                               const std::vector<PendingSession>& pending)
+std::optional<QList<AppUsageSummary>>
+TodayReader::read(TimePoint startOfToday, const TakeSnapshot& take,
+                  const std::optional<PendingSession>& openSession)
 {
-    return withQueued({}, queuedToday(startOfToday, pending), {});
-}
-
-std::optional<QList<AppUsageSummary>> TodayReader::read(TimePoint startOfToday,
-                                                        const std::vector<PendingSession>& pending)
-{
-    const Queued queued = queuedToday(startOfToday, pending);
-    std::int64_t firstId = std::numeric_limits<std::int64_t>::max();
-    for (const auto& [key, session] : queued) {
-        if (key > 0)
-            firstId = std::min(firstId, key);
-    }
+    auto lastGood = [&]() -> std::optional<QList<AppUsageSummary>> {
+        if (!m_lastBase || m_lastStart != startOfToday)
+            return std::nullopt;
+        return withQueued(*m_lastBase, startOfToday, take(), openSession, m_lastWritten);
+    };
 
     QList<QVariantMap> rows;
-    // Today's newest rows (from the oldest queued id, or else the newest
-    // row: the open session's checkpoint), so that a queued save replaces
-    // its row's time instead of adding to it, now and after a failed read.
+    Snapshot snapshot;
+    // Today's rows this run may have written (from the lowest row id the
+    // queue remembers on), so that a queued save replaces its row's time
+    // instead of adding to it, now and after a failed read.
     Written written;
     const std::string start = StoredTime::format(startOfToday).toStdString();
     // A connection opened before the schema changed (an index dropped) fails
@@ -152,24 +183,27 @@ std::optional<QList<AppUsageSummary>> TodayReader::read(TimePoint startOfToday,
         const bool reused = m_db != nullptr;
         try {
             if (!open())
-                return lastGood(queued);
+                return lastGood();
             rows.clear();
             written.clear();
             SqlAccess::read(*m_db, [&] {
                 SQLite::Statement query(*m_db, m_hasIndex ? hintedQuery : plainQuery);
                 query.bind(1, start);
                 rows = SqlAccess::fetchAll(query);
-                SQLite::Statement ids(*m_db,
-                                      "SELECT id, bundleID, duration FROM app_sessions WHERE id >= "
-                                      "min(?, (SELECT max(id) FROM app_sessions)) "
-                                      "AND startTime >= ?");
-                ids.bind(1, static_cast<int64_t>(firstId));
-                ids.bind(2, start);
+                // The read now holds a shared lock: nothing is committed
+                // until it ends, and the writer records a row before its
+                // commit, so the queue and the rows agree.
+                snapshot = take();
+                if (snapshot.lowestRow <= 0)
+                    return;
+                SQLite::Statement ids(*m_db, "SELECT id, bundleID, startTime, duration FROM "
+                                             "app_sessions WHERE startTime >= ? AND id >= ?");
+                ids.bind(1, start);
+                ids.bind(2, static_cast<int64_t>(snapshot.lowestRow));
                 while (ids.executeStep()) {
-                    const std::int64_t id = ids.getColumn(0).getInt64();
-                    written.insert(
-                        id, {StoredText::cleanName(QString::fromUtf8(ids.getColumn(1).getText())),
-                             ids.getColumn(2).getDouble()});
+                    written.emplace(ids.getColumn(0).getInt64(),
+                                    Row{ids.getColumn(1).getString(), ids.getColumn(2).getString(),
+                                        ids.getColumn(3).getDouble()});
                 }
             });
             break;
@@ -178,7 +212,7 @@ std::optional<QList<AppUsageSummary>> TodayReader::read(TimePoint startOfToday,
             m_db.reset();
             const int code = error.getErrorCode();
             if (!reused || attempt > 0 || code == SQLITE_BUSY || code == SQLITE_LOCKED)
-                return lastGood(queued);
+                return lastGood();
         }
     }
 
@@ -187,5 +221,6 @@ std::optional<QList<AppUsageSummary>> TodayReader::read(TimePoint startOfToday,
         usage.append(summaryOf(row));
     m_lastBase = usage;
     m_lastWritten = written;
-    return withQueued(std::move(usage), queued, written);
+    m_lastStart = startOfToday;
+    return withQueued(std::move(usage), startOfToday, snapshot, openSession, written);
 }

@@ -2,14 +2,14 @@
 
 #include "store/AppUsageSummary.h"
 #include "store/PendingSession.h"
+#include "store/WriteQueue.h"
 
-#include <QHash>
 #include <QList>
-#include <map>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 namespace SQLite {
 class Database;
@@ -18,7 +18,9 @@ class Database;
 // Today's totals for the views, read on the GUI thread through a read-only
 // connection of its own that waits at most 50 ms for another program's lock.
 // Sessions still in the write queue are counted as if written, so a locked
-// or full disk does not make time disappear from the menu.
+// or full disk does not make time disappear from the menu; each counts once:
+// its newest save stands in for its row in the file, found by the row id the
+// writer recorded (or, before one is known, by its bundleID and startTime).
 class TodayReader final {
 public:
     explicit TodayReader(std::string path);
@@ -26,32 +28,44 @@ public:
     TodayReader(const TodayReader&) = delete;
     TodayReader& operator=(const TodayReader&) = delete;
 
-    using Queued = std::map<std::int64_t, const PendingSession*>;
-    using Written = QHash<std::int64_t, std::pair<QString, double>>; // id: bundle, duration
+    using Snapshot = WriteQueue::Snapshot;
+    using TakeSnapshot = std::function<Snapshot()>;
 
-    // Longest first. When the file cannot be read right now, the last list
-    // read with what is queued now; nothing when it was never read.
-    std::optional<QList<AppUsageSummary>> read(TimePoint startOfToday,
-                                               const std::vector<PendingSession>& pending);
+    // Longest first. `take` gives the queue and its rows; it is called while
+    // the read holds the file's shared lock, so that no commit falls between
+    // the queue and the rows read. `open`, when given, counts as the newest
+    // save of its key (a session still open; key 0 when it has no row yet).
+    // When the file cannot be read right now, the last list read today with
+    // what is queued now; nothing when there is none.
+    std::optional<QList<AppUsageSummary>> read(TimePoint startOfToday, const TakeSnapshot& take,
+                                               const std::optional<PendingSession>& open);
 
     // Only what is queued, for when the file was never read.
-    static QList<AppUsageSummary> queuedOnly(TimePoint startOfToday,
-                                             const std::vector<PendingSession>& pending);
+    static QList<AppUsageSummary> queuedOnly(TimePoint startOfToday, const Snapshot& snapshot,
+                                             const std::optional<PendingSession>& open);
 
     // The query with and without the startTime index named; the first is
     // used only when the open file has that index.
     static const char* const hintedQuery;
     static const char* const plainQuery;
 
+    // A row of today that this run may have written, by id.
+    struct Row {
+        std::string bundleID;
+        std::string startTime;
+        double duration = 0;
+    };
+    using Written = std::unordered_map<std::int64_t, Row>;
+
 private:
     bool open();
-    std::optional<QList<AppUsageSummary>> lastGood(const Queued& queued) const;
 
     std::string m_path;
     std::unique_ptr<SQLite::Database> m_db;
     bool m_hasIndex = false;
     std::optional<QList<AppUsageSummary>> m_lastBase; // the file's totals at the last good read
     Written m_lastWritten;
+    TimePoint m_lastStart{};
     unsigned long m_device = 0;
     unsigned long m_inode = 0;
 };

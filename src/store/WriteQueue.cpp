@@ -1,28 +1,37 @@
 #include "store/WriteQueue.h"
 
 #include <algorithm>
+#include <limits>
 
 WriteQueue::WriteQueue(std::size_t capacity) : m_capacity(std::max<std::size_t>(capacity, 1)) {}
 
-std::int64_t WriteQueue::assignKey(std::optional<std::int64_t> id)
+std::int64_t WriteQueue::assignKey(std::optional<std::int64_t> key)
 {
     const std::lock_guard lock(m_mutex);
-    if (id) {
-        if (*id > 0 && m_nextId)
-            m_nextId = std::max(*m_nextId, *id + 1);
-        return *id;
+    if (key && *key > 0 && *key < m_nextKey)
+        return *key;
+    m_rows.push_back(0);
+    while (m_rows.size() > std::size_t(rememberedKeys)) {
+        m_rows.pop_front();
+        ++m_firstKey;
     }
-    if (m_nextId)
-        return (*m_nextId)++;
-    return m_nextHandle--;
+    return m_nextKey++;
 }
 
-std::size_t WriteQueue::push(PendingSession session)
+bool WriteQueue::isKey(std::int64_t key) const
+{
+    const std::lock_guard lock(m_mutex);
+    return key > 0 && key < m_nextKey;
+}
+
+std::size_t WriteQueue::push(PendingSession session, std::uint64_t* sequence)
 {
     std::size_t dropped = 0;
     {
         const std::lock_guard lock(m_mutex);
         session.sequence = m_nextSequence++;
+        if (sequence)
+            *sequence = session.sequence;
         m_items.push_back(std::move(session));
         while (m_items.size() > m_capacity) {
             m_items.pop_front();
@@ -37,6 +46,24 @@ std::vector<PendingSession> WriteQueue::snapshot() const
 {
     const std::lock_guard lock(m_mutex);
     return {m_items.begin(), m_items.end()};
+}
+
+WriteQueue::Snapshot WriteQueue::snapshotWithRows() const
+{
+    const std::lock_guard lock(m_mutex);
+    Snapshot out;
+    out.items.assign(m_items.begin(), m_items.end());
+    for (const PendingSession& item : m_items) {
+        if (const std::int64_t row = rowOfLocked(item.key); row > 0)
+            out.rows.emplace(item.key, row);
+    }
+    std::int64_t lowest = std::numeric_limits<std::int64_t>::max();
+    for (const std::int64_t row : m_rows) {
+        if (row > 0)
+            lowest = std::min(lowest, row);
+    }
+    out.lowestRow = lowest == std::numeric_limits<std::int64_t>::max() ? 0 : lowest;
+    return out;
 }
 
 std::size_t WriteQueue::size() const
@@ -101,25 +128,22 @@ bool WriteQueue::waitUntilEmpty(Deadline deadline)
     return m_changed.wait_until(lock, deadline, [this] { return m_items.empty(); });
 }
 
-void WriteQueue::noteHighestId(std::int64_t highest)
+std::int64_t WriteQueue::rowOfLocked(std::int64_t key) const
 {
-    const std::lock_guard lock(m_mutex);
-    // Ids a caller chose while the file was unknown are taken too.
-    for (const PendingSession& item : m_items)
-        highest = std::max(highest, item.key);
-    m_nextId = std::max(m_nextId.value_or(1), highest + 1);
+    if (key < m_firstKey || key >= m_firstKey + std::int64_t(m_rows.size()))
+        return 0;
+    return m_rows[std::size_t(key - m_firstKey)];
 }
 
-std::int64_t WriteQueue::rowIdFor(std::int64_t key)
+std::int64_t WriteQueue::rowOf(std::int64_t key) const
 {
-    if (key > 0)
-        return key;
     const std::lock_guard lock(m_mutex);
-    const auto it = m_handles.find(key);
-    if (it != m_handles.end())
-        return it->second;
-    const std::int64_t id = m_nextId.value_or(1);
-    m_nextId = id + 1;
-    m_handles.emplace(key, id);
-    return id;
+    return rowOfLocked(key);
+}
+
+void WriteQueue::setRow(std::int64_t key, std::int64_t row)
+{
+    const std::lock_guard lock(m_mutex);
+    if (key >= m_firstKey && key < m_firstKey + std::int64_t(m_rows.size()))
+        m_rows[std::size_t(key - m_firstKey)] = row;
 }

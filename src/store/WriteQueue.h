@@ -13,23 +13,41 @@
 
 // The sessions handed to the store and not yet written, oldest first, shared
 // by the GUI thread (which only appends and never waits on the disk) and the
-// writer thread (which removes what it has committed). Also decides row ids,
-// so that every save of one session names the same row.
+// writer thread (which removes what it has committed). Also hands out the
+// keys that tie every save of one session together, and keeps, for each key,
+// the row SQLite chose when the session was first inserted: ids are never
+// predicted, only recorded.
 class WriteQueue final {
 public:
     using Deadline = std::chrono::steady_clock::time_point;
     // Weeks of use; past it the oldest sessions are dropped and counted.
     static constexpr std::size_t defaultCapacity = 100000;
+    // How many of the newest keys keep their row: a save of a session older
+    // than that many sessions is stored as a new row.
+    static constexpr std::int64_t rememberedKeys = 16384;
 
     explicit WriteQueue(std::size_t capacity = defaultCapacity);
 
-    // The key a save is queued under: the given row id, else the next row id
-    // once the file's ids are known, else a negative handle.
-    std::int64_t assignKey(std::optional<std::int64_t> id);
-    // Returns how many of the oldest sessions this push pushed out.
-    std::size_t push(PendingSession session);
+    // The key a save is queued under: the given one when this queue gave it
+    // out, else a new one (1, 2, ...; never a row id).
+    std::int64_t assignKey(std::optional<std::int64_t> key);
+    // Whether this queue gave the key out.
+    bool isKey(std::int64_t key) const;
+    // Returns how many of the oldest sessions this push pushed out; sets
+    // *sequence, when given, to the position the session was queued at.
+    std::size_t push(PendingSession session, std::uint64_t* sequence = nullptr);
     std::vector<PendingSession> snapshot() const;
     std::size_t size() const;
+
+    // The queued sessions and the row of each of their keys, taken at one
+    // instant; lowestRow is the lowest row id any remembered key has (0 when
+    // none has a row yet).
+    struct Snapshot {
+        std::vector<PendingSession> items;
+        std::unordered_map<std::int64_t, std::int64_t> rows; // key: row id
+        std::int64_t lowestRow = 0;
+    };
+    Snapshot snapshotWithRows() const;
 
     // Up to max sessions from the front, left in place until removeThrough().
     std::vector<PendingSession> front(std::size_t max) const;
@@ -45,19 +63,24 @@ public:
     void wake();
     bool waitUntilEmpty(Deadline deadline);
 
-    // Writer side: the file's highest id so far; later ids come above it.
-    void noteHighestId(std::int64_t highest);
-    // The row id for a key (negative handles are mapped once, for good).
-    std::int64_t rowIdFor(std::int64_t key);
+    // The row a key's session was inserted as (0 for none yet), and the
+    // writer's record of it: set as soon as the insert is made, before its
+    // transaction commits, so that a commit reported as failed that did
+    // happen still finds its row.
+    std::int64_t rowOf(std::int64_t key) const;
+    void setRow(std::int64_t key, std::int64_t row);
 
 private:
+    std::int64_t rowOfLocked(std::int64_t key) const;
+
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<PendingSession> m_items;
     std::size_t m_capacity;
     std::uint64_t m_nextSequence = 1;
     bool m_woken = false;
-    std::optional<std::int64_t> m_nextId;
-    std::int64_t m_nextHandle = -1;
-    std::unordered_map<std::int64_t, std::int64_t> m_handles;
+    std::int64_t m_nextKey = 1;
+    // Row ids of the keys from m_firstKey on (0: none yet).
+    std::deque<std::int64_t> m_rows;
+    std::int64_t m_firstKey = 1;
 };

@@ -5,6 +5,8 @@
 #include "store/DataStore.h"
 #include "store/StoredText.h"
 
+#include <algorithm>
+
 namespace {
 
 using SteadyPoint = AppTracker::SteadyPoint;
@@ -12,6 +14,14 @@ using SteadyPoint = AppTracker::SteadyPoint;
 double secondsBetween(SteadyPoint from, SteadyPoint to)
 {
     return std::chrono::duration<double>(to - from).count();
+}
+
+// The first local midnight after t, in the time zone in force (a day is 23
+// to 25 hours long, so 30 hours on from the day's start is always in the
+// next day).
+TimePoint midnightAfter(TimePoint t)
+{
+    return StoredTime::startOfDay(StoredTime::startOfDay(t) + std::chrono::hours(30));
 }
 
 } // namespace
@@ -46,6 +56,7 @@ AppTracker::AppTracker(Workspace& workspace, DataStore& store, Clock wallClock,
         QMetaObject::invokeMethod(
             this,
             [this] {
+                cutAtMidnight();
                 refreshDuration();
                 checkpointSession();
             },
@@ -53,6 +64,9 @@ AppTracker::AppTracker(Workspace& workspace, DataStore& store, Clock wallClock,
     });
     m_emptyGrace.setSingleShot(true);
     connect(&m_emptyGrace, &QTimer::timeout, this, &AppTracker::emptyGraceOver);
+    m_midnightTimer.setSingleShot(true);
+    m_midnightTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_midnightTimer, &QTimer::timeout, this, &AppTracker::midnightTimerFired);
     if (m_presence) {
         m_isAway = m_presence->isAway();
         connect(m_presence, &PresenceMonitor::away, this, &AppTracker::presenceAway);
@@ -71,6 +85,7 @@ void AppTracker::startTracking()
         connect(&m_workspace, &Workspace::applicationActivated, this, &AppTracker::appDidActivate),
         connect(&m_workspace, &Workspace::nothingActive, this, &AppTracker::desktopEmptied)};
     startTick();
+    armMidnightTimer();
     m_desktopEmpty = false;
     // While away the user's return opens the first session.
     if (!m_isAway) {
@@ -88,6 +103,7 @@ void AppTracker::stopTracking()
     flushCurrentSession(m_steady());
     m_tickTimer.stop();
     m_emptyGrace.stop();
+    m_midnightTimer.stop();
     for (const QMetaObject::Connection& connection : std::as_const(m_workspaceConnections))
         disconnect(connection);
     m_workspaceConnections.clear();
@@ -179,11 +195,18 @@ void AppTracker::beginSession(const RunningApplication& application, SteadyPoint
     const QString name =
         StoredText::cleanName(application.name.value_or(QStringLiteral("Unknown")));
     const QString bundleID = StoredText::cleanName(application.bundleID.value_or(QString()));
+    openSession(bundleID, name, start, wallStart);
+}
+
+void AppTracker::openSession(const QString& bundleID, const QString& name, SteadyPoint start,
+                             TimePoint wallStart)
+{
     m_sessionStartSteady = start;
     setSessionDuration(secondsBetween(start, m_steady()));
     setCurrentAppName(name);
     setCurrentBundleID(bundleID);
     m_currentSession = AppSession{std::nullopt, bundleID, name, wallStart, std::nullopt, 0};
+    m_sessionMidnight = midnightAfter(wallStart);
     m_checkpointedSeconds = 0;
     if (m_presence)
         m_presence->setSessionOpen(true);
@@ -192,6 +215,7 @@ void AppTracker::beginSession(const RunningApplication& application, SteadyPoint
 
 void AppTracker::checkpointSession()
 {
+    cutAtMidnight();
     if (!m_currentSession || !m_sessionStartSteady)
         return;
     const SteadyPoint now = m_steady();
@@ -208,10 +232,42 @@ void AppTracker::checkpointSession()
     m_checkpointedSeconds = elapsed;
     m_currentSession->id = checkpoint.id;
     if (!stored)
-        emit sessionChanged(); // the exit hook needs the row id
+        emit sessionChanged(); // the exit hook needs the handle of its row
 }
 
 void AppTracker::flushCurrentSession(SteadyPoint end)
+{
+    splitAtMidnights(end);
+    endSession(end);
+}
+
+void AppTracker::cutAtMidnight()
+{
+    splitAtMidnights(m_steady());
+}
+
+// The session's own time line (its wall start plus the steady length) is
+// what crosses midnight, so a clock set meanwhile moves no boundary.
+void AppTracker::splitAtMidnights(SteadyPoint until)
+{
+    while (m_currentSession && m_sessionStartSteady) {
+        const TimePoint midnight = m_sessionMidnight;
+        const auto toMidnight = std::chrono::duration_cast<SteadyPoint::duration>(
+            midnight - m_currentSession->startTime);
+        if (until - *m_sessionStartSteady < toMidnight)
+            return;
+        const SteadyPoint at = *m_sessionStartSteady + toMidnight;
+        const QString bundleID = m_currentSession->bundleID;
+        const QString name = m_currentSession->appName;
+        endSession(at);
+        openSession(bundleID, name, at, midnight);
+    }
+}
+
+// A session cut back to under a second leaves no row: the row an earlier
+// checkpoint wrote is deleted. Otherwise its row ends at the cut, shorter
+// than the last checkpoint when the cut went back before it.
+void AppTracker::endSession(SteadyPoint end)
 {
     if (!m_currentSession || !m_sessionStartSteady)
         return;
@@ -222,6 +278,8 @@ void AppTracker::flushCurrentSession(SteadyPoint end)
             std::chrono::duration_cast<TimePoint::duration>(end - *m_sessionStartSteady);
         m_currentSession->duration = elapsed;
         m_store.saveSession(*m_currentSession);
+    } else if (m_currentSession->id) {
+        m_store.removeSession(*m_currentSession);
     }
     m_lastBoundary = end;
     m_currentSession.reset();
@@ -234,6 +292,40 @@ void AppTracker::flushCurrentSession(SteadyPoint end)
 void AppTracker::startTick()
 {
     m_tickTimer.start();
+}
+
+void AppTracker::armMidnightTimer()
+{
+    const TimePoint now = m_wall();
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(midnightAfter(now) - now);
+    m_midnightTimer.start(std::clamp<std::chrono::milliseconds>(
+        wait + std::chrono::milliseconds(1), std::chrono::milliseconds(1), std::chrono::hours(26)));
+}
+
+void AppTracker::midnightTimerFired()
+{
+    // The zone may have changed since the session opened.
+    if (m_currentSession)
+        m_sessionMidnight = midnightAfter(m_currentSession->startTime);
+    cutAtMidnight();
+    armMidnightTimer();
+}
+
+QList<AppUsageSummary> AppTracker::todayUsage() const
+{
+    if (m_currentSession && m_sessionStartSteady) {
+        const SteadyPoint now = m_steady();
+        const double elapsed = secondsBetween(*m_sessionStartSteady, now);
+        // Under a second it would not be stored if it ended now.
+        if (elapsed >= 1.0) {
+            AppSession open = *m_currentSession;
+            open.endTime = open.startTime + std::chrono::duration_cast<TimePoint::duration>(
+                                                now - *m_sessionStartSteady);
+            open.duration = elapsed;
+            return m_store.todayUsage(open);
+        }
+    }
+    return m_store.todayUsage();
 }
 
 void AppTracker::refreshDuration()

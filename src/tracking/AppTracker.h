@@ -2,6 +2,7 @@
 
 #include "platform/RunningApplication.h"
 #include "store/AppSession.h"
+#include "store/AppUsageSummary.h"
 #include "store/StoredTime.h"
 
 #include <QObject>
@@ -16,14 +17,18 @@ class PresenceMonitor;
 class Workspace;
 
 // Watches which application is frontmost and cuts time into sessions. Every
-// finished session of at least one second goes to the store. While a session
-// is open, its application and running length are published for the views.
+// finished session of at least one second goes to the store; one that ends
+// under a second leaves no row, not even the one its checkpoint wrote. While
+// a session is open, its application and running length are published for
+// the views.
 //
 // Lengths are measured on a steady clock and only the stamps come from the
 // wall clock, mapped once per session (start stamp + steady length), so
 // setting the clock never yields a negative or inflated session. Time away
 // (sleep, lock, idle, an empty desktop) belongs to no session: the open one
-// ends at the last moment of use.
+// ends at the last moment of use. Local midnight is a boundary too: the open
+// session ends there and the same application's next one starts at
+// 00:00:00.000, so each day holds its own time.
 class AppTracker final : public QObject {
     Q_OBJECT
 public:
@@ -51,14 +56,32 @@ public:
     // itself when the user is back.
     bool isAway() const { return m_isAway; }
 
-    // The session now open, if any; not yet stored.
     // Stores the open session as it stands, so that a crash or a power cut
     // loses at most checkpointSeconds of it: a row once it is one second
     // long, then an update of that row every checkpointSeconds. The finished
-    // session updates the same row. Called from the tick.
+    // session updates the same row (to its final length, shorter than the
+    // last checkpoint when the cut went back before it), or deletes it when
+    // it ended under a second. Called from the tick, after the midnight
+    // check.
     void checkpointSession();
     static constexpr double checkpointSeconds = 60;
 
+    // Ends the open session at each local midnight it has run past and opens
+    // the same application's next session at that midnight. Called from the
+    // tick and from a timer set to the next local midnight (re-armed each
+    // day); the tick catches a midnight passed in a suspend or by a clock
+    // change.
+    void cutAtMidnight();
+    // Fires at the next local midnight while tracking is on.
+    const QTimer& midnightTimer() const { return m_midnightTimer; }
+
+    // Today's totals per application for the views: the store's (queued
+    // saves included) with the open session counted at its current length,
+    // in place of its checkpoint's row, never beside it.
+    QList<AppUsageSummary> todayUsage() const;
+
+    // The session now open, if any, as opened: no end, and the store's
+    // handle for its row once a checkpoint saved it.
     const std::optional<AppSession>& currentSession() const { return m_currentSession; }
     // Its start on the steady clock.
     std::optional<SteadyPoint> sessionStartSteady() const { return m_sessionStartSteady; }
@@ -83,7 +106,14 @@ private:
     void presenceAway(SteadyPoint lastUse);
     void presenceBack(SteadyPoint at);
     void beginSession(const RunningApplication& application, SteadyPoint start);
+    void openSession(const QString& bundleID, const QString& name, SteadyPoint start,
+                     TimePoint wallStart);
+    // Ends the open session at `end` (cut at each midnight before it first).
     void flushCurrentSession(SteadyPoint end);
+    void splitAtMidnights(SteadyPoint until);
+    void endSession(SteadyPoint end);
+    void armMidnightTimer();
+    void midnightTimerFired();
     // A boundary reported for the past, kept between the last boundary and now.
     SteadyPoint boundary(SteadyPoint at) const;
     void startTick();
@@ -112,10 +142,12 @@ private:
 
     std::optional<AppSession> m_currentSession;
     std::optional<SteadyPoint> m_sessionStartSteady;
+    TimePoint m_sessionMidnight{};    // the first local midnight after the open session's start
     double m_checkpointedSeconds = 0; // length at the last checkpoint
     std::optional<SteadyPoint> m_lastBoundary;
     std::optional<SteadyPoint> m_emptySince;
     QTimer m_tickTimer; // running while tracking is on
     QTimer m_emptyGrace;
+    QTimer m_midnightTimer;
     QList<QMetaObject::Connection> m_workspaceConnections;
 };

@@ -195,7 +195,7 @@ private slots:
         rig.workspace.frontmost = FakeWorkspace::app("app1", "App 1");
         rig.controller.setup();
         rig.tracker.startTracking();
-        rig.clock.advance(30); // App 1's session runs, not stored yet
+        rig.clock.advance(30); // App 1's session runs, not stored yet: it counts as it stands
         QMenu* menu = rig.controller.menu();
         auto header = [&] { return menu->actions().first()->text(); };
         auto toggle = [&] { return menu->actions().end()[-4]; };
@@ -204,7 +204,8 @@ private slots:
             menu->popup(QPoint(20, 20));
             QTRY_VERIFY(menu->isVisible());
         }
-        QCOMPARE(header(), QStringLiteral("Today  0s"));
+        // Opened, it counts the open session; closed, it is as built at the start.
+        QCOMPARE(header(), open ? QStringLiteral("Today  30s") : QStringLiteral("Today  0s"));
         const QList<QAction*> shown = menu->actions();
         // Meanwhile the day moves on: a session is stored.
         rig.saveToday("app2", "App 2", 5);
@@ -232,13 +233,14 @@ private slots:
             // Still open, the same items, the figures of the opening.
             QVERIFY(menu->isVisible());
             QCOMPARE(menu->actions(), shown);
-            QCOMPARE(header(), QStringLiteral("Today  0s"));
+            QCOMPARE(header(), QStringLiteral("Today  30s"));
             QCOMPARE(toggle()->text(), QStringLiteral("⏸  Pause"));
             menu->hide();
         }
         QTRY_VERIFY(!menu->isVisible());
         // Closed, it reads the figures of now; opening it again too.
-        const QString total = tracking ? QStringLiteral("Today  5s") : QStringLiteral("Today  35s");
+        // The open session counts at its length, stored or not: 30 s + 5 s.
+        const QString total = QStringLiteral("Today  35s");
         const QString toggleText =
             tracking ? QStringLiteral("⏸  Pause") : QStringLiteral("▶  Resume");
         QTRY_COMPARE(header(), total);

@@ -80,14 +80,15 @@ private slots:
         QCOMPARE(after.size(), 1);
         QCOMPARE(after[0].value("duration").toDouble(), 50.0);
 
-        // An id that names no row is inserted under that id.
+        // An id the store did not give out names no row of its own: the
+        // session is a new row, under the id SQLite chooses.
         AppSession stray = session("b", utc(2024, 5, 1, 10), 3);
         stray.id = 40;
         store.saveSession(stray);
-        QCOMPARE(stray.id, std::optional<std::int64_t>(40));
+        QCOMPARE(stray.id, std::optional<std::int64_t>(2));
         QVERIFY(store.flush());
         QCOMPARE(column(query(dbPath("save.db"), "SELECT id FROM app_sessions ORDER BY id"), "id"),
-                 QStringList({"1", "40"}));
+                 QStringList({"1", "2"}));
     }
 
     void idsAreNeverReused()
@@ -105,6 +106,10 @@ private slots:
         AppSession next = session("a", utc(2024, 5, 1, 10), 5);
         store.saveSession(next);
         QCOMPARE(next.id, std::optional<std::int64_t>(4));
+        // SQLite's AUTOINCREMENT chose the row's id: not one of the deleted.
+        QVERIFY(store.flush());
+        QCOMPARE(column(query(dbPath("ids.db"), "SELECT id FROM app_sessions"), "id"),
+                 QStringList({"4"}));
     }
 
     void todaysTotals()
@@ -258,8 +263,8 @@ private slots:
         AppSession s = session("a", utc(2024, 5, 1, 9), 5);
         store.saveSession(s);
         QVERIFY(!store.flush(milliseconds(300)));
-        // Before the file's ids are known a save gets a handle, not a row id.
-        QVERIFY(s.id && *s.id < 0);
+        // The save gets the store's handle for its row at once, file or not.
+        QCOMPARE(s.id, std::optional<std::int64_t>(1));
         QCOMPARE(store.pendingCount(), std::size_t(1));
         QVERIFY(!store.savingProblem().isEmpty());
         if (kind == "text")

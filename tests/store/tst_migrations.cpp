@@ -141,6 +141,87 @@ private slots:
         QVERIFY(query(path, "SELECT identifier FROM schema_migrations").isEmpty());
     }
 
+    // At open the sessions table's shape is checked, not
+    // only the bookkeeping: a missing table is made again, one of the wrong
+    // shape is set aside under another name with its rows, and a sound one
+    // made; the user is told once.
+    void aDamagedSessionsTableIsMadeAgain_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("notice"); // StoreNotice::Kind at the first start after it
+        QTest::newRow("table dropped")
+            << "DROP TABLE app_sessions" << int(StoreNotice::Kind::tableMadeAgain);
+        QTest::newRow("column dropped") << "ALTER TABLE app_sessions DROP COLUMN endTime"
+                                        << int(StoreNotice::Kind::tableSetAside);
+        QTest::newRow("column renamed") << "ALTER TABLE app_sessions RENAME COLUMN appName TO name"
+                                        << int(StoreNotice::Kind::tableSetAside);
+        QTest::newRow("column of another type")
+            << "DROP TABLE app_sessions; CREATE TABLE app_sessions (id INTEGER PRIMARY KEY "
+               "AUTOINCREMENT, bundleID TEXT NOT NULL, appName TEXT NOT NULL, startTime INTEGER "
+               "NOT NULL, endTime INTEGER, duration DOUBLE NOT NULL DEFAULT 0); INSERT INTO "
+               "app_sessions (bundleID, appName, startTime, duration) VALUES ('old', 'Old', 1, 5)"
+            << int(StoreNotice::Kind::tableSetAside);
+        QTest::newRow("sound table, indexes and all") << "" << int(StoreNotice::Kind::none);
+    }
+    void aDamagedSessionsTableIsMadeAgain()
+    {
+        QFETCH(QString, damage);
+        QFETCH(int, notice);
+        const QString path = m_dir.filePath(QString(QTest::currentDataTag()) + ".db");
+        {
+            DataStore first(path);
+            AppSession s = session("old", utc(2024, 5, 1, 8), 5);
+            first.saveSession(s);
+        }
+        if (!damage.isEmpty()) {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec(damage.toStdString());
+        }
+        QStringList stored;
+        for (int start = 0; start < 2; ++start) {
+            DataStore store(path);
+            QSignalSpy told(&store, &DataStore::noticeChanged);
+            AppSession s =
+                session(QStringLiteral("new%1").arg(start), utc(2024, 5, 1, 9 + start), 5);
+            store.saveSession(s);
+            const bool flushed = store.flush(seconds(3));
+            stored = column(query(path, "SELECT bundleID FROM app_sessions "
+                                        "WHERE bundleID LIKE 'new%' ORDER BY id"),
+                            "bundleID");
+            qInfo("%s, start %d: flushed %d, stored [%s], notice %d", QTest::currentDataTag(),
+                  start, flushed, qPrintable(stored.join(' ')), int(store.notice().kind));
+            QVERIFY(flushed);
+            QCOMPARE(int(store.notice().kind), start == 0 ? notice : 0);
+            // Told once, at the start that repaired it; said in both languages.
+            const bool repaired = start == 0 && notice != 0;
+            QTRY_COMPARE(told.count(), repaired ? 1 : 0);
+            QCOMPARE(store.notice().text(false).isEmpty(), !repaired);
+            QCOMPARE(store.notice().text(true).isEmpty(), !repaired);
+            if (start == 0 && notice == int(StoreNotice::Kind::tableSetAside))
+                QVERIFY(store.notice().setAsideTable.startsWith("app_sessions_damaged_"));
+        }
+        QCOMPARE(stored, QStringList({"new0", "new1"}));
+        // The sound table and its two indexes.
+        QCOMPARE(column(query(path, "SELECT name FROM pragma_table_info('app_sessions')"), "name"),
+                 QStringList({"id", "bundleID", "appName", "startTime", "endTime", "duration"}));
+        QCOMPARE(column(query(path, "SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                    "tbl_name = 'app_sessions' AND name LIKE 'app_sessions_on_%' "
+                                    "ORDER BY name"),
+                        "name"),
+                 QStringList({"app_sessions_on_bundleID", "app_sessions_on_startTime"}));
+        // The damaged table is kept, rows and all, never dropped.
+        const QStringList aside =
+            column(query(path, "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE "
+                               "'app_sessions_damaged_%'"),
+                   "name");
+        QCOMPARE(aside.size(), notice == int(StoreNotice::Kind::tableSetAside) ? 1 : 0);
+        if (!aside.isEmpty()) {
+            const std::string count =
+                "SELECT count(*) AS n FROM \"" + aside[0].toStdString() + "\"";
+            QCOMPARE(query(path, count.c_str())[0].value("n").toInt(), 1);
+        }
+    }
+
     void unknownIdentifiersAreIgnored()
     {
         const QString path = m_dir.filePath("foreign.db");

@@ -10,6 +10,7 @@
 
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -84,6 +85,8 @@ struct Rig {
                 monitor.tick();
             else if (name == "rescue")
                 SessionRescue::rescueNow();
+            else if (name == "cp")
+                tracker.checkpointSession();
             else
                 QFAIL(qPrintable("unknown step " + token));
         }
@@ -180,6 +183,71 @@ private slots:
         rig.run(script);
         QCOMPARE(rig.rows().join(QLatin1Char(' ')), stored);
         QCOMPARE(rig.tracker.isAway(), awayAtEnd);
+    }
+
+    // A checkpointed row always ends where the session was
+    // finally cut; a session cut to under a second leaves no row at all.
+    // "cp" is the tick's checkpoint (1 s, then every 60 s).
+    void checkpointedRowsEndAtTheCut_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("click and walk away: the idle cut goes back to the click")
+            << "start +1 cp +60 cp +60 cp +60 cp +60 cp +59 away:-300 +10 back:0 +2 stop"
+            << "310+2";
+        QTest::newRow("idle cut back before the last checkpoint")
+            << "start +1 cp +60 cp +60 cp +60 cp +60 cp +59 away:-200 +10 back:0 +2 stop"
+            << "0+100 310+2";
+        QTest::newRow("idle cut half a second after the start, checkpointed at 1 s")
+            << "start +1 cp +9 away:-9.5 +5 back:0 +2 stop"
+            << "15+2";
+        QTest::newRow("empty desktop since 0.4 s, checkpointed at 1 s")
+            << "start +1 cp +1 empty:-1.6 settle switch +3 stop"
+            << "2+3";
+        QTest::newRow("activation reported from before the last checkpoint")
+            << "start +1 cp +60 cp +2 switch:-62.5 +3 stop"
+            << "0.5+65.5";
+        QTest::newRow("checkpointed twice, cut at 90 s") << "start +1 cp +60 cp +40 away:-10"
+                                                         << "0+91";
+    }
+    void checkpointedRowsEndAtTheCut()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, stored);
+        Rig rig;
+        rig.run(script);
+        const QString got = rig.rows().join(QLatin1Char(' '));
+        qInfo("%s: stored [%s]", QTest::currentDataTag(), qPrintable(got));
+        QCOMPARE(got, stored);
+    }
+
+    // The exit hook's path: another program holds the file
+    // locked past the stop's bound; the open session's last length is kept
+    // beside the file and stored by the next start, on the row its
+    // checkpoint wrote.
+    void theExitHookKeepsWhatALockHeldBack()
+    {
+        Rig rig;
+        const QString path = rig.dir.filePath("data.db");
+        rig.run("start +1 cp +60 cp");
+        QCOMPARE(rig.rows(), QStringList({"0+61"}));
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        rig.run("+9");
+        // What the exit hook does, with a shorter bound than its 3 s.
+        SessionRescue::finish(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        DataStore next(path, rig.clock.wallFunction());
+        QVERIFY(next.flush());
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement q(db, "SELECT duration FROM app_sessions ORDER BY id");
+        QStringList durations;
+        while (q.executeStep())
+            durations << QString::number(q.getColumn(0).getDouble());
+        qInfo("used 70 s; stored after the next start: [%s]", qPrintable(durations.join(' ')));
+        QCOMPARE(durations, QStringList({"70"}));
     }
 
     void awayStopsTheClockAndTellsTheViews()

@@ -1,10 +1,13 @@
 #include "TrackerRig.h"
 #include "store/DataStore.h"
 #include "store/SqlAccess.h"
+#include "store/TzGuard.h"
 #include "tracking/AppTracker.h"
 
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
+#include <ctime>
+#include <sqlite3.h>
 
 namespace {
 
@@ -28,6 +31,81 @@ struct Rig : TrackerRig {
         return out;
     }
 };
+
+// The instant of a local time text "yyyy-MM-dd HH:mm:ss.zzz" in the zone in force.
+TimePoint localTime(const QString& text)
+{
+    std::tm tm{};
+    tm.tm_year = text.mid(0, 4).toInt() - 1900;
+    tm.tm_mon = text.mid(5, 2).toInt() - 1;
+    tm.tm_mday = text.mid(8, 2).toInt();
+    tm.tm_hour = text.mid(11, 2).toInt();
+    tm.tm_min = text.mid(14, 2).toInt();
+    tm.tm_sec = text.mid(17, 2).toInt();
+    tm.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(mktime(&tm)) +
+           std::chrono::milliseconds(text.mid(20, 3).toInt());
+}
+
+// "HH:mm:ss.zzz" of an instant in the zone in force.
+QString localClock(TimePoint t)
+{
+    const auto ms = std::chrono::floor<std::chrono::milliseconds>(t).time_since_epoch().count();
+    const std::time_t seconds = std::time_t(ms / 1000);
+    std::tm tm{};
+    localtime_r(&seconds, &tm);
+    return QString::asprintf("%02d:%02d:%02d.%03d", tm.tm_hour, tm.tm_min, tm.tm_sec,
+                             int(ms % 1000));
+}
+
+// Runs a script of steps on the rig: "+N" lets N seconds pass, "cp" is the
+// tick's checkpoint, "switch" activates the other application, "stop" pauses,
+// "lock" and "unlock" have another program hold the file exclusively.
+struct Script {
+    Rig& rig;
+    sqlite3* other = nullptr;
+    ~Script()
+    {
+        if (other) {
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        }
+    }
+    void run(const QString& script)
+    {
+        for (const QString& step : script.split(' ', Qt::SkipEmptyParts)) {
+            if (step.startsWith('+'))
+                rig.clock.advance(step.mid(1).toDouble());
+            else if (step == "cp")
+                rig.tracker.checkpointSession();
+            else if (step == "switch")
+                rig.workspace.activate(rig.workspace.frontmost->pid == editor.pid ? terminal
+                                                                                  : editor);
+            else if (step == "stop")
+                rig.tracker.stopTracking();
+            else if (step == "lock") {
+                rig.store.flush();
+                sqlite3_open(rig.path().toUtf8().constData(), &other);
+                QVERIFY(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == 0);
+            } else if (step == "unlock") {
+                sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite3_close(other);
+                other = nullptr;
+            } else
+                QFAIL(qPrintable("unknown step " + step));
+        }
+    }
+};
+
+double totalOf(const QList<AppUsageSummary>& usage, const QString& bundleID = {})
+{
+    double total = 0;
+    for (const AppUsageSummary& entry : usage) {
+        if (bundleID.isEmpty() || entry.bundleID == bundleID)
+            total += entry.totalDuration;
+    }
+    return total;
+}
 
 } // namespace
 
@@ -210,6 +288,126 @@ private slots:
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].value("id"), id);
         QCOMPARE(rows[0].value("duration").toDouble(), 91.0);
+    }
+
+    // The open session ends at local midnight and the
+    // same application's next session starts at 00:00:00.000, so each day
+    // holds its own time. "cp" is the tick (which checks for midnight).
+    void aSessionIsCutAtLocalMidnight_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("start"); // local
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("stored"); // local start + length per row
+        QTest::addColumn<double>("today");
+        QTest::newRow("an hour each side of midnight")
+            << QByteArray("Asia/Shanghai") << "2024-05-01 23:00:00.000"
+            << "+7200 cp"
+            << "23:00:00.000+3600 00:00:00.000+3600" << 3600.0;
+        QTest::newRow("thirty-two hours, two midnights, one late tick")
+            << QByteArray("Asia/Shanghai") << "2024-05-01 18:00:00.000"
+            << "+115200 cp"
+            << "18:00:00.000+21600 00:00:00.000+86400 00:00:00.000+7200" << 7200.0;
+        QTest::newRow("half a second before midnight")
+            << QByteArray("Asia/Shanghai") << "2024-05-01 23:59:59.500"
+            << "+10 cp"
+            << "00:00:00.000+9.5" << 9.5;
+        QTest::newRow("checkpointed before midnight")
+            << QByteArray("Asia/Shanghai") << "2024-05-01 23:59:00.000"
+            << "+1 cp +119 cp"
+            << "23:59:00.000+60 00:00:00.000+60" << 60.0;
+        QTest::newRow("a switch after midnight before any tick")
+            << QByteArray("Asia/Shanghai") << "2024-05-01 23:00:00.000"
+            << "+5400 switch +60 stop"
+            << "23:00:00.000+3600 00:00:00.000+1800 00:30:00.000+60" << 1860.0;
+        QTest::newRow("the night the clocks go forward")
+            << QByteArray("Europe/Berlin") << "2024-03-30 23:00:00.000"
+            << "+10800 cp"
+            << "23:00:00.000+3600 00:00:00.000+7200" << 7200.0;
+    }
+    void aSessionIsCutAtLocalMidnight()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, start);
+        QFETCH(QString, script);
+        QFETCH(QString, stored);
+        QFETCH(double, today);
+        TzGuard tz(zone.constData());
+        Rig rig;
+        rig.clock.set(localTime(start));
+        rig.workspace.frontmost = editor;
+        rig.tracker.startTracking();
+        Script{rig}.run(script);
+        QStringList got;
+        for (const QVariantMap& row : rig.rows())
+            got << localClock(*StoredTime::parse(row.value("startTime").toString())) + "+" +
+                       QString::number(row.value("duration").toDouble());
+        const double todayStored = totalOf(rig.store.todayUsage());
+        qInfo("%s: stored [%s], today %g s", QTest::currentDataTag(), qPrintable(got.join(' ')),
+              todayStored);
+        QCOMPARE(got.join(' '), stored);
+        QCOMPARE(todayStored, today);
+    }
+
+    // Today's figures count the open session as it
+    // stands, once, whether its checkpoint is stored, queued or not made.
+    void todayCountsTheOpenSessionOnce_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<double>("editor");
+        QTest::addColumn<double>("total");
+        QTest::newRow("open 8 s, no checkpoint yet") << "+8" << 8.0 << 8.0;
+        QTest::newRow("checkpointed at 1 s, open 8 s") << "+1 cp +7" << 8.0 << 8.0;
+        QTest::newRow("checkpointed at 61 s, open 65 s") << "+1 cp +60 cp +4" << 65.0 << 65.0;
+        QTest::newRow("an earlier session of the same application")
+            << "+5 switch +3 switch +1 cp +7" << 13.0 << 16.0;
+        QTest::newRow("checkpoint queued behind a lock") << "lock +1 cp +7" << 8.0 << 8.0;
+        QTest::newRow("checkpoint stored, its update queued behind a lock")
+            << "+1 cp +60 lock cp +4" << 65.0 << 65.0;
+        QTest::newRow("paused: nothing open") << "+8 stop" << 8.0 << 8.0;
+    }
+    void todayCountsTheOpenSessionOnce()
+    {
+        QFETCH(QString, script);
+        QFETCH(double, editor);
+        QFETCH(double, total);
+        TzGuard tz("UTC");
+        Rig rig;
+        rig.clock.set(StoredTime::startOfDay(rig.clock.now()) + std::chrono::hours(9));
+        rig.workspace.frontmost = ::editor;
+        rig.tracker.startTracking();
+        Script steps{rig};
+        steps.run(script);
+        const QList<AppUsageSummary> storeOnly =
+            rig.store.todayUsage(); // what the views read before
+        const QList<AppUsageSummary> usage = rig.tracker.todayUsage();
+        qInfo("%s: used %g s; store only %g s, with the open session %g s", QTest::currentDataTag(),
+              total, totalOf(storeOnly), totalOf(usage));
+        QCOMPARE(totalOf(usage, ::editor.bundleID.value()), editor);
+        QCOMPARE(totalOf(usage), total);
+        QCOMPARE(usage.first().bundleID, ::editor.bundleID.value());
+    }
+
+    // The midnight timer: armed for the next local midnight, and again for
+    // the one after once it has fired.
+    void theMidnightTimerIsArmedEachDay()
+    {
+        TzGuard tz("Asia/Shanghai");
+        Rig rig;
+        rig.clock.set(localTime("2024-05-01 23:59:59.000"));
+        rig.workspace.frontmost = editor;
+        rig.tracker.startTracking();
+        const QTimer& timer = rig.tracker.midnightTimer();
+        QVERIFY(timer.isActive());
+        QVERIFY2(qAbs(timer.remainingTime() - 1000) <= 50,
+                 qPrintable(QString::number(timer.remainingTime())));
+        rig.clock.advance(1.5); // by the time it fires
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(timer.remainingTime() - (86'400'000 - 500)) <= 200, 3000);
+        QCOMPARE(rig.tracker.currentSession()->startTime, localTime("2024-05-02 00:00:00.000"));
+        QCOMPARE(rig.rows().size(), 1); // the second before midnight
+        QCOMPARE(rig.rows()[0].value("duration").toDouble(), 1.0);
+        rig.tracker.stopTracking();
+        QVERIFY(!timer.isActive());
     }
 
     void theTickRefreshesTheDurationOnceASecond()
