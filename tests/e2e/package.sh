@@ -34,14 +34,16 @@ expected=(
     ./etc/xdg/autostart/com.chronvel.Chronvel.desktop
     ./usr/share/gnome-shell/extensions/chronvel-focus@chronvel.com/extension.js
     ./usr/share/gnome-shell/extensions/chronvel-focus@chronvel.com/metadata.json
+    ./usr/share/gnome-shell/extensions/chronvel-focus-module@chronvel.com/extension.js
+    ./usr/share/gnome-shell/extensions/chronvel-focus-module@chronvel.com/metadata.json
 )
 for f in "${expected[@]}"; do
     check "package holds $f" grep -qx -- "$f" <<<"$contents"
 done
 files=$(grep -v '/$' <<<"$contents" | sed 's|^\.||')
 check "package holds nothing else" [ "$(wc -l <<<"$files")" -eq ${#expected[@]} ]
-check "Depends names the Qt libraries and the X11 platform plugin" \
-    bash -c "dpkg-deb -f '$deb' Depends | grep -q libqt6widgets6 && dpkg-deb -f '$deb' Depends | grep -q qt6-qpa-plugins"
+check "Depends names the Qt libraries and the X11 and Wayland platform plugins" \
+    bash -c "dpkg-deb -f '$deb' Depends | grep -q libqt6widgets6 && dpkg-deb -f '$deb' Depends | grep -q qt6-qpa-plugins && dpkg-deb -f '$deb' Depends | grep -q qt6-wayland"
 check "Depends names libcap2-bin (postinst runs setcap)" \
     bash -c "dpkg-deb -f '$deb' Depends | grep -q libcap2-bin"
 
@@ -51,9 +53,12 @@ check "menu entry is valid" desktop-file-validate "$unpacked/usr/share/applicati
 check "autostart entry is valid" desktop-file-validate "$unpacked/etc/xdg/autostart/com.chronvel.Chronvel.desktop"
 check "the dashboard's autostart entry is valid" \
     desktop-file-validate "$unpacked/etc/xdg/autostart/com.chronvel.Dashboard.desktop"
-# Debian 12 ships GNOME 43: the package carries the form that it loads.
+# Debian 12 ships GNOME 43, which loads the legacy form; Shell 45 and later
+# load the module form, installed beside it under its own uuid.
 check "the GNOME Shell extension claims GNOME 43" \
     grep -q '"shell-version": \[[^]]*"43"' "$unpacked/usr/share/gnome-shell/extensions/chronvel-focus@chronvel.com/metadata.json"
+check "its module form claims GNOME 45 and later" \
+    grep -q '"shell-version": \[[^]]*"45"' "$unpacked/usr/share/gnome-shell/extensions/chronvel-focus-module@chronvel.com/metadata.json"
 rm -rf "$unpacked"
 
 $sudo dpkg -i "$deb" >/dev/null || { echo "FAIL: dpkg -i"; exit 1; }
