@@ -68,6 +68,7 @@ SessionSource::State SessionSource::refresh()
         m_state = State::Missing;
         return m_state;
     }
+    m_size = std::int64_t(info.st_size);
     const std::string identity = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
     if (identity != m_identity)
         m_db.reset();
@@ -80,6 +81,8 @@ SessionSource::State SessionSource::refresh()
         // Reading the schema is what tells a database from any other file.
         sqlite3_busy_handler(m_db->getHandle(), retrySoon, nullptr);
         m_db->execAndGet("SELECT count(*) FROM sqlite_schema");
+        ++m_openings;
+        m_busy = false;
         m_state = State::Ready;
         m_detail.clear();
     } catch (const std::exception& error) {
@@ -93,7 +96,8 @@ void SessionSource::fail(const std::exception& error)
     const auto* sql = dynamic_cast<const SQLite::Exception*>(&error);
     const int code = sql ? sql->getErrorCode() : SQLITE_ERROR;
     m_detail = error.what();
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+    m_busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    if (m_busy)
         return; // still usable; the next request tries again
     if (code == SQLITE_ERROR && m_detail.find("no such table") != std::string::npos)
         return; // a database without sessions yet: shown as empty
@@ -102,8 +106,43 @@ void SessionSource::fail(const std::exception& error)
         code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? State::NotDatabase : State::Unreadable;
 }
 
+std::optional<std::int64_t> SessionSource::dataVersion()
+{
+    return integer("PRAGMA data_version", -1);
+}
+
+std::optional<std::int64_t> SessionSource::rowCount(std::int64_t above)
+{
+    // Without a condition SQLite counts the pages of the smallest index.
+    return above < 0 ? integer("SELECT count(*) FROM app_sessions", -1)
+                     : integer("SELECT count(*) FROM app_sessions WHERE id > ?", above);
+}
+
+std::optional<std::int64_t> SessionSource::maxId()
+{
+    return integer("SELECT coalesce(max(id), 0) FROM app_sessions", -1);
+}
+
+std::optional<std::int64_t> SessionSource::integer(const std::string& sql, std::int64_t parameter)
+{
+    if (!m_db)
+        return std::nullopt;
+    try {
+        SQLite::Statement query(*m_db, sql);
+        if (parameter >= 0)
+            query.bind(1, parameter);
+        if (!query.executeStep())
+            return std::nullopt;
+        m_busy = false;
+        return query.getColumn(0).getInt64();
+    } catch (const std::exception& error) {
+        fail(error);
+        return std::nullopt;
+    }
+}
+
 int SessionSource::forEachAfter(std::int64_t after, int limit,
-                                const std::function<void(const RawRow&)>& visit)
+                                const std::function<void(const RawRow&)>& visit, std::int64_t upTo)
 {
     if (!m_db)
         return 0;
@@ -112,7 +151,7 @@ int SessionSource::forEachAfter(std::int64_t after, int limit,
     sqlite3_stmt* row = nullptr;
     int code = sqlite3_prepare_v2(m_db->getHandle(),
                                   "SELECT id, bundleID, appName, startTime, duration "
-                                  "FROM app_sessions WHERE id > ? ORDER BY id LIMIT ?",
+                                  "FROM app_sessions WHERE id > ? AND id <= ? ORDER BY id LIMIT ?",
                                   -1, &row, nullptr);
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owner(row, sqlite3_finalize);
     auto text = [row](int i) {
@@ -124,7 +163,8 @@ int SessionSource::forEachAfter(std::int64_t after, int limit,
     int count = 0;
     if (code == SQLITE_OK) {
         sqlite3_bind_int64(row, 1, after);
-        sqlite3_bind_int(row, 2, limit);
+        sqlite3_bind_int64(row, 2, upTo);
+        sqlite3_bind_int(row, 3, limit);
         while ((code = sqlite3_step(row)) == SQLITE_ROW) {
             const int type = sqlite3_column_type(row, 4);
             visit({sqlite3_column_int64(row, 0), text(1), text(2), text(3),
@@ -137,6 +177,7 @@ int SessionSource::forEachAfter(std::int64_t after, int limit,
         fail(SQLite::Exception(m_db->getHandle(), code));
         return -1;
     }
+    m_busy = false;
     return count;
 }
 
@@ -159,6 +200,8 @@ void SessionSource::forEachBetween(const Filter& filter,
     sql += " WHERE startTime >= ? AND startTime < ?";
     if (filter.bundleID)
         sql += " AND bundleID = ?";
+    if (!filter.endAfterText.empty())
+        sql += " AND (endTime IS NULL OR endTime > ?)";
     sql += filter.newestFirst ? " ORDER BY startTime DESC" : " ORDER BY startTime";
     sql += " LIMIT ?";
     try {
@@ -168,6 +211,8 @@ void SessionSource::forEachBetween(const Filter& filter,
         query.bind(index++, filter.endText);
         if (filter.bundleID)
             query.bind(index++, *filter.bundleID);
+        if (!filter.endAfterText.empty())
+            query.bind(index++, filter.endAfterText);
         query.bind(index, filter.limit);
         SessionRow row;
         while (query.executeStep()) {
@@ -179,6 +224,7 @@ void SessionSource::forEachBetween(const Filter& filter,
             row.duration = realOf(query.getColumn(5));
             visit(row);
         }
+        m_busy = false;
     } catch (const std::exception& error) {
         fail(error);
     }

@@ -5,6 +5,9 @@
 
 namespace {
 
+// How far before a day a session that runs into it is looked for.
+constexpr auto carriedFrom = std::chrono::hours(48);
+
 std::string textOf(TimePoint instant)
 {
     return StoredTime::format(instant).toStdString();
@@ -54,17 +57,25 @@ UsageReport Usage::day(const DateRange& range, bool withTimeline)
 {
     UsageReport report(range);
     auto source = takeSource();
-    std::vector<SessionRow> rows;
+    std::vector<SessionRow> rows, carried;
     if (source->refresh() == SessionSource::State::Ready) {
         SessionSource::Filter filter;
         filter.beginText = textOf(range.begin());
         filter.endText = textOf(range.end());
+        source->beginRead();
         rows = source->between(filter);
+        // Sessions that ran past midnight into this day; the tracker ends its
+        // sessions at midnight, so only older rows do, and none by days.
+        filter.endText = filter.beginText;
+        filter.beginText = textOf(range.begin() - carriedFrom);
+        filter.endAfterText = textOf(range.begin());
+        carried = source->between(filter);
+        source->endRead();
     }
     report.state = source->state();
     report.detail = source->detail();
     giveBack(std::move(source));
-    DaySummary::fill(report, std::move(rows));
+    DaySummary::fill(report, std::move(rows), std::move(carried));
     if (!withTimeline)
         report.sessions.clear();
     return report;
@@ -73,7 +84,7 @@ UsageReport Usage::day(const DateRange& range, bool withTimeline)
 void Usage::refresh(UsageReport& report)
 {
     report.state = m_source.refresh();
-    m_totals.topUp(m_source);
+    m_sync.topUp(m_source);
     report.state = m_source.state();
     report.detail = m_source.detail();
 }
@@ -113,7 +124,7 @@ UsageReport Usage::application(const DateRange& range, const std::string& bundle
     // few rows stored since the top-up above are read inside the same read
     // as the list.
     m_source.beginRead();
-    m_totals.topUp(m_source);
+    m_sync.topUp(m_source);
     fillTotals(report);
     const int app = m_totals.appIndex(bundleID);
     UsageReport::App subject{bundleID, bundleID, 0.0, 0};

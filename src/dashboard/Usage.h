@@ -2,6 +2,7 @@
 
 #include "dashboard/DayTotals.h"
 #include "dashboard/SessionSource.h"
+#include "dashboard/TotalsSync.h"
 #include "dashboard/UsageReport.h"
 
 #include <functional>
@@ -51,6 +52,7 @@ private:
     std::mutex m_mutex; // the totals and m_source
     SessionSource m_source;
     DayTotals m_totals;
+    TotalsSync m_sync{m_totals};
     std::mutex m_poolMutex;
     std::vector<std::unique_ptr<SessionSource>> m_pool;
     std::thread m_builder;
