@@ -48,6 +48,9 @@ constexpr std::array<Pair, Labels::KeyCount> texts = {{
     {"JSON summary", "JSON 汇总"},
     {"JSON sessions", "JSON 会话"},
     {"All applications", "全部应用"},
+    {"The tracker is writing to the data file: these are the figures read before, and may be "
+     "behind. Reload in a moment.",
+     "记录器正在写入数据文件：以下是此前读取的数字，可能不是最新的。请稍后刷新。"},
 }};
 
 constexpr std::array<const char*, 7> weekdaysEn = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};

@@ -46,6 +46,7 @@ public:
         JsonSummary,
         JsonSessions,
         AllApplications,
+        Busy,
         KeyCount
     };
 

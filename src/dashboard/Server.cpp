@@ -38,6 +38,20 @@ QDate today()
     return LocalCalendar::dateOf(std::chrono::system_clock::now());
 }
 
+// A writer holds the data file longer than a read waits: nothing true can be
+// said now, and the client is told when to ask again.
+void busy(Response& response, bool json)
+{
+    response.status = 503;
+    response.set_header("Retry-After", "2");
+    if (json)
+        response.set_content("{\"error\":\"the data file is busy\"}", "application/json");
+    else
+        response.set_content(PageFrame::message("Busy", "The tracker is writing to the data file. "
+                                                        "Reload in a moment."),
+                             htmlType);
+}
+
 // set_content copies; a page is moved in.
 void setPage(Response& response, std::string page)
 {
@@ -160,6 +174,8 @@ void Server::page(const Request& request, Response& response)
                       "date is yyyy-MM-dd.");
     const Labels labels;
     const UsageReport report = m_usage.summary(*range, true);
+    if (report.busy && !report.stale)
+        return busy(response, false);
     setPage(response, Views::summary(labels, report, today()));
 }
 
@@ -172,6 +188,8 @@ void Server::appPage(const Request& request, Response& response)
                       "date is yyyy-MM-dd.");
     const Labels labels;
     const UsageReport report = m_usage.application(*range, request.matches[1], 200);
+    if (report.busy && !report.stale)
+        return busy(response, false);
     setPage(response, Views::application(labels, report, today()));
 }
 
@@ -182,7 +200,10 @@ void Server::summaryApi(const Request& request, Response& response)
         response.status = 400;
         return response.set_content("{\"error\":\"bad range or date\"}", "application/json");
     }
-    response.set_content(Exports::summaryJson(m_usage.summary(*range, false)), "application/json");
+    const UsageReport report = m_usage.summary(*range, false);
+    if (report.busy)
+        return busy(response, true);
+    response.set_content(Exports::summaryJson(report), "application/json");
 }
 
 void Server::sessionsExport(const Request& request, Response& response, bool csv)
@@ -192,6 +213,8 @@ void Server::sessionsExport(const Request& request, Response& response, bool csv
         response.status = 400;
         return response.set_content("bad range or date\n", "text/plain");
     }
+    if (!m_usage.readable())
+        return busy(response, !csv);
     const std::string app = request.get_param_value("app");
     const bool oneApp = request.has_param("app");
     if (csv)
@@ -204,14 +227,19 @@ void Server::sessionsExport(const Request& request, Response& response, bool csv
         [this, r, app, oneApp, csv](std::size_t, httplib::DataSink& sink) {
             std::string buffer = csv ? Exports::csvHeader() : Exports::sessionsOpening(r);
             bool first = true, open = true;
-            m_usage.forEachSession(r, oneApp ? &app : nullptr, [&](const SessionRow& row) {
-                buffer += csv ? Exports::csvLine(row) : Exports::sessionJson(row, first);
-                first = false;
-                if (buffer.size() > 64 * 1024 && open) {
-                    open = sink.write(buffer.data(), buffer.size());
-                    buffer.clear();
-                }
-            });
+            const bool whole =
+                m_usage.forEachSession(r, oneApp ? &app : nullptr, [&](const SessionRow& row) {
+                    buffer += csv ? Exports::csvLine(row) : Exports::sessionJson(row, first);
+                    first = false;
+                    if (buffer.size() > 64 * 1024 && open) {
+                        open = sink.write(buffer.data(), buffer.size());
+                        buffer.clear();
+                    }
+                });
+            // Rows left out cannot be told in a status any more: the answer
+            // is cut off without its last chunk, so no client takes it whole.
+            if (!whole)
+                return false;
             if (!csv)
                 buffer += Exports::sessionsClosing();
             if (open)

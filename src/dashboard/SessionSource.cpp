@@ -1,59 +1,11 @@
 #include "dashboard/SessionSource.h"
 
+#include "dashboard/SqliteRead.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-// The path as a file: URI, so that mode=ro can be asked for; everything but
-// unreserved characters and '/' is escaped.
-std::string readOnlyUri(const std::string& path)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string uri = "file:";
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            uri += char(c);
-        } else {
-            uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 15];
-        }
-    }
-    return uri + "?mode=ro";
-}
-
-std::string_view textOf(SQLite::Column column)
-{
-    if (column.getType() != SQLITE_TEXT)
-        return {};
-    return std::string_view(column.getText(), std::size_t(column.getBytes()));
-}
-
-double realOf(SQLite::Column column)
-{
-    const int type = column.getType();
-    return type == SQLITE_FLOAT || type == SQLITE_INTEGER ? column.getDouble() : 0.0;
-}
-
-// SQLite's own handler backs off to 100 ms between tries, and a reader that
-// polls that seldom can be starved by a writer committing back to back: each
-// try lands while the writer holds its pending lock again. Trying every
-// millisecond finds the gap between two commits; the wait still ends after
-// about 2 s.
-int retrySoon(void*, int tries)
-{
-    constexpr int limit = 2000;
-    if (tries >= limit)
-        return 0;
-    usleep(1000);
-    return 1;
-}
-
-} // namespace
 
 SessionSource::SessionSource(std::string path) : m_path(std::move(path)) {}
 
@@ -76,10 +28,10 @@ SessionSource::State SessionSource::refresh()
     if (m_db)
         return m_state;
     try {
-        m_db = std::make_unique<SQLite::Database>(readOnlyUri(m_path),
+        m_db = std::make_unique<SQLite::Database>(SqliteRead::readOnlyUri(m_path),
                                                   SQLite::OPEN_READONLY | SQLite::OPEN_URI, 2000);
         // Reading the schema is what tells a database from any other file.
-        sqlite3_busy_handler(m_db->getHandle(), retrySoon, nullptr);
+        sqlite3_busy_handler(m_db->getHandle(), SqliteRead::retrySoon, nullptr);
         m_db->execAndGet("SELECT count(*) FROM sqlite_schema");
         ++m_openings;
         m_busy = false;
@@ -217,11 +169,11 @@ void SessionSource::forEachBetween(const Filter& filter,
         SessionRow row;
         while (query.executeStep()) {
             row.id = query.getColumn(0).getInt64();
-            row.bundleID = textOf(query.getColumn(1));
-            row.appName = textOf(query.getColumn(2));
-            row.startTime = textOf(query.getColumn(3));
-            row.endTime = textOf(query.getColumn(4));
-            row.duration = realOf(query.getColumn(5));
+            row.bundleID = SqliteRead::textOf(query.getColumn(1));
+            row.appName = SqliteRead::textOf(query.getColumn(2));
+            row.startTime = SqliteRead::textOf(query.getColumn(3));
+            row.endTime = SqliteRead::textOf(query.getColumn(4));
+            row.duration = SqliteRead::realOf(query.getColumn(5));
             visit(row);
         }
         m_busy = false;
@@ -232,7 +184,7 @@ void SessionSource::forEachBetween(const Filter& filter,
 
 void SessionSource::beginRead()
 {
-    if (!m_db)
+    if (!m_db || m_reads++ > 0)
         return;
     try {
         m_db->exec("BEGIN DEFERRED");
@@ -243,6 +195,8 @@ void SessionSource::beginRead()
 
 void SessionSource::endRead()
 {
+    if (m_reads > 0 && --m_reads > 0)
+        return;
     if (!m_db || sqlite3_get_autocommit(m_db->getHandle()))
         return;
     try {

@@ -90,7 +90,8 @@ public:
     // Reads between these two calls see one state of the file: its shared
     // lock is taken by the first read and held to the end, so a second read
     // can neither see more than the first nor wait for a writer. Keep such
-    // stretches short: a commit of the tracker waits for them.
+    // stretches short: a commit of the tracker waits for them. Nested pairs
+    // are one read.
     void beginRead();
     void endRead();
 
@@ -105,5 +106,6 @@ private:
     std::int64_t m_size = 0;
     std::uint64_t m_openings = 0;
     bool m_busy = false;
+    int m_reads = 0;
     std::unique_ptr<SQLite::Database> m_db;
 };

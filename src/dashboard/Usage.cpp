@@ -3,6 +3,8 @@
 #include "dashboard/DaySummary.h"
 #include "dashboard/LocalCalendar.h"
 
+#include <algorithm>
+
 namespace {
 
 // How far before a day a session that runs into it is looked for.
@@ -74,11 +76,35 @@ UsageReport Usage::day(const DateRange& range, bool withTimeline)
     }
     report.state = source->state();
     report.detail = source->detail();
+    report.busy = source->busy();
     giveBack(std::move(source));
-    DaySummary::fill(report, std::move(rows), std::move(carried));
-    if (!withTimeline)
+    if (!report.busy)
+        DaySummary::fill(report, std::move(rows), std::move(carried));
+    keepOrRecall(report);
+    if (!withTimeline) {
         report.sessions.clear();
+        report.carried.clear();
+    }
     return report;
+}
+
+void Usage::keepOrRecall(UsageReport& report)
+{
+    constexpr std::size_t keptDays = 8;
+    std::lock_guard lock(m_daysMutex);
+    const auto same = std::find_if(m_goodDays.begin(), m_goodDays.end(), [&](const auto& kept) {
+        return kept.range.first() == report.range.first();
+    });
+    if (!report.busy) {
+        if (same != m_goodDays.end())
+            m_goodDays.erase(same);
+        m_goodDays.push_front(report);
+        if (m_goodDays.size() > keptDays)
+            m_goodDays.pop_back();
+    } else if (same != m_goodDays.end()) {
+        report = *same;
+        report.busy = report.stale = true;
+    }
 }
 
 void Usage::refresh(UsageReport& report)
@@ -87,6 +113,10 @@ void Usage::refresh(UsageReport& report)
     m_sync.topUp(m_source);
     report.state = m_source.state();
     report.detail = m_source.detail();
+    // The totals stay as they were last right; they are shown as such, if
+    // anything was ever counted.
+    report.busy = m_source.busy();
+    report.stale = report.busy && m_sync.lastId() > 0;
 }
 
 void Usage::fillTotals(UsageReport& report) const
@@ -153,24 +183,42 @@ UsageReport Usage::application(const DateRange& range, const std::string& bundle
             m_totals.allSessionsOf(app) < m_totals.sessionCount(range.first(), range.last());
         report.sessions = m_source.between(filter);
         report.sessionsCut = subject.sessions > std::int64_t(report.sessions.size());
+        if (m_source.busy())
+            report.busy = report.stale = true;
     }
     m_source.endRead();
     return report;
 }
 
-void Usage::forEachSession(const DateRange& range, const std::string* bundleID,
+bool Usage::readable()
+{
+    auto source = takeSource();
+    const bool busy =
+        source->refresh() == SessionSource::State::Ready && !source->maxId() && source->busy();
+    giveBack(std::move(source));
+    return !busy;
+}
+
+bool Usage::forEachSession(const DateRange& range, const std::string* bundleID,
                            const std::function<void(const SessionRow&)>& visit)
 {
     auto source = takeSource();
+    bool whole = true;
     if (source->refresh() == SessionSource::State::Ready) {
         for (const QDate& day : range.days()) {
             SessionSource::Filter filter;
             filter.beginText = textOf(LocalCalendar::midnight(day));
             filter.endText = textOf(LocalCalendar::midnight(day.addDays(1)));
             filter.bundleID = bundleID;
-            for (const SessionRow& row : source->between(filter))
+            const std::vector<SessionRow> rows = source->between(filter);
+            if (source->busy()) {
+                whole = false;
+                break;
+            }
+            for (const SessionRow& row : rows)
                 visit(row);
         }
     }
     giveBack(std::move(source));
+    return whole;
 }
