@@ -30,7 +30,7 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock)
             break;
         bool closed = false;
         served = process_request(stream, left == 1, closed, nullptr);
-        if (!served || closed)
+        if (!served || closed || stream.refused())
             break;
     }
     shutdown(sock, SHUT_RDWR);

@@ -99,6 +99,10 @@ bool Server::admit(const Request& request, Response& response) const
         refuse(response, 403, "Forbidden", "This dashboard belongs to another user.");
         return false;
     }
+    if (request.get_header_value_count("Host") > 1) {
+        refuse(response, 400, "Bad Request", "A request has one Host.");
+        return false;
+    }
     if (!RequestPolicy::hostAllowed(request.get_header_value("Host"), m_port)) {
         refuse(response, 421, "Misdirected Request",
                "Open the dashboard as http://127.0.0.1:" + std::to_string(m_port) + "/dashboard.");
@@ -133,6 +137,10 @@ void Server::install()
 
     m_http->set_pre_routing_handler([this](const Request& request, Response& response) {
         LocalCalendar::followZone();
+        // No answer is served in parts: the library would build every range
+        // asked for (thousands on one page) in memory. The request is the
+        // library's own non-const object, handed here as const.
+        const_cast<Request&>(request).ranges.clear();
         return admit(request, response) ? httplib::Server::HandlerResponse::Unhandled
                                         : httplib::Server::HandlerResponse::Handled;
     });
@@ -143,6 +151,7 @@ void Server::install()
         response.set_header("X-Content-Type-Options", "nosniff");
         response.set_header("Cache-Control", "no-store");
         response.set_header("Referrer-Policy", "no-referrer");
+        response.set_header("Accept-Ranges", "none");
     });
     m_http->set_error_handler([](const Request&, Response& response) {
         if (response.body.empty())
