@@ -3,9 +3,11 @@
 #include "dashboard/BoundedPool.h"
 #include "dashboard/Exports.h"
 #include "dashboard/GuardedHttpServer.h"
+#include "dashboard/Gzip.h"
 #include "dashboard/LocalCalendar.h"
 #include "dashboard/PageFrame.h"
 #include "dashboard/RequestPolicy.h"
+#include "dashboard/SessionExport.h"
 #include "dashboard/SocketTable.h"
 #include "dashboard/Style.h"
 #include "dashboard/Usage.h"
@@ -20,6 +22,12 @@ using httplib::Response;
 namespace {
 
 constexpr const char* htmlType = "text/html; charset=utf-8";
+
+// Whether this request's client takes gzip. The library would answer with
+// brotli at its slowest setting (or gzip at zlib's default) for any client
+// that offers them, so the header is taken away before it sees it and the
+// answer is compressed here; a request is served on one thread throughout.
+thread_local bool t_gzip = false;
 
 void refuse(Response& response, int status, const std::string& title, const std::string& text)
 {
@@ -141,6 +149,8 @@ void Server::install()
         // asked for (thousands on one page) in memory. The request is the
         // library's own non-const object, handed here as const.
         const_cast<Request&>(request).ranges.clear();
+        t_gzip = Gzip::accepted(request.get_header_value("Accept-Encoding"));
+        const_cast<Request&>(request).headers.erase("Accept-Encoding");
         return admit(request, response) ? httplib::Server::HandlerResponse::Unhandled
                                         : httplib::Server::HandlerResponse::Handled;
     });
@@ -152,6 +162,15 @@ void Server::install()
         response.set_header("Cache-Control", "no-store");
         response.set_header("Referrer-Policy", "no-referrer");
         response.set_header("Accept-Ranges", "none");
+        response.set_header("Vary", "Accept-Encoding");
+        if (t_gzip && !response.body.empty()) {
+            response.body = Gzip::whole(response.body);
+            response.set_header("Content-Encoding", "gzip");
+            // The library has measured the body already.
+            response.headers.erase("Content-Length");
+            response.set_header("Content-Length", std::to_string(response.body.size()));
+        }
+        t_gzip = false;
     });
     m_http->set_error_handler([](const Request&, Response& response) {
         if (response.body.empty())
@@ -225,35 +244,10 @@ void Server::sessionsExport(const Request& request, Response& response, bool csv
     if (!m_usage.readable())
         return busy(response, !csv);
     const std::string app = request.get_param_value("app");
-    const bool oneApp = request.has_param("app");
     if (csv)
         response.set_header("Content-Disposition",
                             "attachment; filename=\"chronvel-" +
                                 range->anchor().toString(Qt::ISODate).toStdString() + ".csv\"");
-    const DateRange r = *range;
-    response.set_chunked_content_provider(
-        csv ? "text/csv; charset=utf-8" : "application/json",
-        [this, r, app, oneApp, csv](std::size_t, httplib::DataSink& sink) {
-            std::string buffer = csv ? Exports::csvHeader() : Exports::sessionsOpening(r);
-            bool first = true, open = true;
-            const bool whole =
-                m_usage.forEachSession(r, oneApp ? &app : nullptr, [&](const SessionRow& row) {
-                    buffer += csv ? Exports::csvLine(row) : Exports::sessionJson(row, first);
-                    first = false;
-                    if (buffer.size() > 64 * 1024 && open) {
-                        open = sink.write(buffer.data(), buffer.size());
-                        buffer.clear();
-                    }
-                });
-            // Rows left out cannot be told in a status any more: the answer
-            // is cut off without its last chunk, so no client takes it whole.
-            if (!whole)
-                return false;
-            if (!csv)
-                buffer += Exports::sessionsClosing();
-            if (open)
-                sink.write(buffer.data(), buffer.size());
-            sink.done();
-            return true;
-        });
+    SessionExport::respond(m_usage, *range, request.has_param("app") ? &app : nullptr, csv, t_gzip,
+                           response);
 }

@@ -7,11 +7,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <arpa/inet.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <zlib.h>
 
 using namespace std::chrono;
 
@@ -50,6 +52,26 @@ int count(const std::string& text, const std::string& part)
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++n;
     return n;
+}
+
+std::string gunzip(const std::string& packed)
+{
+    z_stream stream{};
+    std::string out;
+    if (inflateInit2(&stream, 15 + 32) != Z_OK)
+        return out;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    stream.avail_in = uInt(packed.size());
+    char buffer[65536];
+    int code = Z_OK;
+    while (code == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        code = inflate(&stream, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - stream.avail_out);
+    }
+    inflateEnd(&stream);
+    return code == Z_STREAM_END ? out : std::string("(not a whole gzip stream)");
 }
 
 } // namespace
@@ -130,6 +152,44 @@ private slots:
         // Whole answers only.
         QCOMPARE(count(reply, "Content-Range"), 0);
         QCOMPARE(count(reply, "multipart/byteranges"), 0);
+    }
+
+    // Whatever the browser offers, the answer is gzip at a fast level when
+    // gzip is among it, else plain; pages and streamed exports alike.
+    void encoding_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("accept");
+        QTest::addColumn<QString>("encoding");
+        for (const char* path : {"/dashboard", "/dashboard?range=week", "/dashboard/export.csv",
+                                 "/api/v1/sessions", "/api/v1/summary"}) {
+            QTest::addRow("%s as Chromium asks", path) << path << "gzip, deflate, br, zstd"
+                                                       << "gzip";
+            QTest::addRow("%s, brotli only", path) << path << "br"
+                                                   << "";
+            QTest::addRow("%s, gzip refused", path) << path << "gzip;q=0, br"
+                                                    << "";
+            QTest::addRow("%s, nothing offered", path) << path << ""
+                                                       << "";
+        }
+    }
+    void encoding()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, accept);
+        QFETCH(QString, encoding);
+        httplib::Client client("127.0.0.1", m_port);
+        client.set_decompress(false);
+        const auto plain = client.Get(path.toStdString());
+        httplib::Headers headers;
+        if (!accept.isEmpty())
+            headers.emplace("Accept-Encoding", accept.toStdString());
+        const auto answer = client.Get(path.toStdString(), headers);
+        QVERIFY(plain && answer);
+        QCOMPARE(answer->status, 200);
+        QCOMPARE(QString::fromStdString(answer->get_header_value("Content-Encoding")), encoding);
+        QVERIFY(plain->body.size() > 100);
+        QCOMPARE(encoding.isEmpty() ? answer->body : gunzip(answer->body), plain->body);
     }
 
 private:
