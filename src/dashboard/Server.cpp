@@ -6,9 +6,9 @@
 #include "dashboard/Gzip.h"
 #include "dashboard/LocalCalendar.h"
 #include "dashboard/PageFrame.h"
+#include "dashboard/PeerCredentials.h"
 #include "dashboard/RequestPolicy.h"
 #include "dashboard/SessionExport.h"
-#include "dashboard/SocketTable.h"
 #include "dashboard/Style.h"
 #include "dashboard/Usage.h"
 #include "dashboard/Views.h"
@@ -73,7 +73,9 @@ Server::Server(Usage& usage, int port) : Server(usage, port, Limits()) {}
 
 Server::Server(Usage& usage, int port, Limits limits)
     : m_usage(usage), m_port(port), m_limits(limits), m_owner(getuid()),
-      m_http(std::make_unique<GuardedHttpServer>(limits.requestBytes, limits.requestSeconds * 1000))
+      m_http(std::make_unique<GuardedHttpServer>(
+          limits.requestBytes, limits.requestSeconds * 1000,
+          [this](int connection) { return PeerCredentials::peerUid(connection) == m_owner; }))
 {
     install();
 }
@@ -82,7 +84,10 @@ Server::~Server() = default;
 
 bool Server::bind()
 {
-    return m_http->bind_to_port("127.0.0.1", m_port);
+    if (!m_http->bind_to_port("127.0.0.1", m_port))
+        return false;
+    m_http->widenBacklog(m_limits.backlog);
+    return true;
 }
 
 bool Server::serve()
@@ -97,16 +102,7 @@ void Server::stop()
 
 bool Server::admit(const Request& request, Response& response) const
 {
-    const auto peer = SocketTable::parseAddress(request.remote_addr);
-    const auto self = SocketTable::parseAddress(request.local_addr);
-    const auto uid = peer && self
-                         ? SocketTable::peerUid(SocketTable::read(), {*peer, request.remote_port},
-                                                {*self, request.local_port})
-                         : std::nullopt;
-    if (!uid || *uid != m_owner) {
-        refuse(response, 403, "Forbidden", "This dashboard belongs to another user.");
-        return false;
-    }
+    // Other users were turned away when they connected, before this.
     if (request.get_header_value_count("Host") > 1) {
         refuse(response, 400, "Bad Request", "A request has one Host.");
         return false;

@@ -59,6 +59,36 @@ expect 200 "still answering after that" "$base/dashboard"
 if id nobody >/dev/null 2>&1 && [ "$(id -u)" = 0 ]; then
     got=$(setpriv --reuid=nobody --regid=nogroup --clear-groups curl -s -o /dev/null -w "%{http_code}" "$base/dashboard" || true)
     if [ "$got" = 403 ]; then echo "ok   403 another user (nobody)"; else echo "FAIL $got (wanted 403) another user"; fails=$((fails + 1)); fi
+    # A bounded flood from nobody: 500 idle connections and 60 that send half
+    # a request and stall, held for 12 s at most. The owner's pages must keep
+    # their pace meanwhile: nobody's connections are closed unread.
+    setpriv --reuid=nobody --regid=nogroup --clear-groups timeout 15 python3 -c '
+import socket, sys, time
+port, held = int(sys.argv[1]), []
+for i in range(560):
+    s = socket.socket()
+    s.settimeout(2)
+    try:
+        s.connect(("127.0.0.1", port))
+        if i < 60:
+            s.send(b"GET /dashboard HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n" % port)
+    except OSError:
+        pass
+    held.append(s)
+print("flooding", flush=True)
+time.sleep(12)
+' "$port" >"$work/flood" 2>&1 &
+    flood=$!
+    for _ in $(seq 100); do grep -q flooding "$work/flood" && break; sleep 0.1; done
+    slowest=0
+    for _ in $(seq 10); do
+        t=$(curl -s -o /dev/null -m 5 -w "%{http_code} %{time_total}" "$base/dashboard" || echo "000 5")
+        [ "${t%% *}" = 200 ] || slowest=99
+        slowest=$(awk -v a="$slowest" -v b="${t#* }" 'BEGIN {print (b > a) ? b : a}')
+    done
+    kill "$flood" 2>/dev/null || true
+    wait "$flood" 2>/dev/null || true
+    if awk -v s="$slowest" 'BEGIN {exit !(s < 1.0)}'; then echo "ok   owner's slowest page ${slowest}s during nobody's flood"; else echo "FAIL owner's slowest page ${slowest}s during nobody's flood"; fails=$((fails + 1)); fi
 else
     echo "skip another user: needs root to switch to nobody"
 fi
