@@ -7,6 +7,7 @@
 #include "dashboard/LocalCalendar.h"
 #include "dashboard/PageFrame.h"
 #include "dashboard/PeerCredentials.h"
+#include "dashboard/Replies.h"
 #include "dashboard/RequestPolicy.h"
 #include "dashboard/SessionExport.h"
 #include "dashboard/Style.h"
@@ -21,19 +22,11 @@ using httplib::Response;
 
 namespace {
 
-constexpr const char* htmlType = "text/html; charset=utf-8";
-
 // Whether this request's client takes gzip. The library would answer with
 // brotli at its slowest setting (or gzip at zlib's default) for any client
 // that offers them, so the header is taken away before it sees it and the
 // answer is compressed here; a request is served on one thread throughout.
 thread_local bool t_gzip = false;
-
-void refuse(Response& response, int status, const std::string& title, const std::string& text)
-{
-    response.status = status;
-    response.set_content(PageFrame::message(title, text), htmlType);
-}
 
 std::optional<DateRange> rangeOf(const Request& request)
 {
@@ -44,27 +37,6 @@ std::optional<DateRange> rangeOf(const Request& request)
 QDate today()
 {
     return LocalCalendar::dateOf(std::chrono::system_clock::now());
-}
-
-// A writer holds the data file longer than a read waits: nothing true can be
-// said now, and the client is told when to ask again.
-void busy(Response& response, bool json)
-{
-    response.status = 503;
-    response.set_header("Retry-After", "2");
-    if (json)
-        response.set_content("{\"error\":\"the data file is busy\"}", "application/json");
-    else
-        response.set_content(PageFrame::message("Busy", "The tracker is writing to the data file. "
-                                                        "Reload in a moment."),
-                             htmlType);
-}
-
-// set_content copies; a page is moved in.
-void setPage(Response& response, std::string page)
-{
-    response.body = std::move(page);
-    response.set_header("Content-Type", htmlType);
 }
 
 } // namespace
@@ -104,17 +76,18 @@ bool Server::admit(const Request& request, Response& response) const
 {
     // Other users were turned away when they connected, before this.
     if (request.get_header_value_count("Host") > 1) {
-        refuse(response, 400, "Bad Request", "A request has one Host.");
+        Replies::refuse(response, 400, "Bad Request", "A request has one Host.");
         return false;
     }
     if (!RequestPolicy::hostAllowed(request.get_header_value("Host"), m_port)) {
-        refuse(response, 421, "Misdirected Request",
-               "Open the dashboard as http://127.0.0.1:" + std::to_string(m_port) + "/dashboard.");
+        Replies::refuse(response, 421, "Misdirected Request",
+                        "Open the dashboard as http://127.0.0.1:" + std::to_string(m_port) +
+                            "/dashboard.");
         return false;
     }
     if (!RequestPolicy::methodAllowed(request.method)) {
         response.set_header("Allow", "GET, HEAD");
-        refuse(response, 405, "Method Not Allowed", "The dashboard only reads.");
+        Replies::refuse(response, 405, "Method Not Allowed", "The dashboard only reads.");
         return false;
     }
     return true;
@@ -171,7 +144,8 @@ void Server::install()
     m_http->set_error_handler([](const Request&, Response& response) {
         if (response.body.empty())
             response.set_content(
-                PageFrame::message(std::to_string(response.status), "Nothing here."), htmlType);
+                PageFrame::message(std::to_string(response.status), "Nothing here."),
+                Replies::htmlType);
     });
 
     m_http->Get("/",
@@ -181,6 +155,11 @@ void Server::install()
     m_http->Get("/dashboard/style.css", [](const Request&, Response& response) {
         response.set_content(Style::css(), "text/css; charset=utf-8");
     });
+    const auto icon = [](const Request&, Response& response) {
+        response.set_content(Style::icon(), "image/svg+xml");
+    };
+    m_http->Get("/dashboard/icon.svg", icon);
+    m_http->Get("/favicon.ico", icon);
     m_http->Get("/dashboard/app/(.*)", [this](const Request& q, Response& r) { appPage(q, r); });
     m_http->Get("/dashboard/export.csv",
                 [this](const Request& q, Response& r) { sessionsExport(q, r, true); });
@@ -193,28 +172,28 @@ void Server::page(const Request& request, Response& response)
 {
     const auto range = rangeOf(request);
     if (!range)
-        return refuse(response, 400, "Bad Request",
-                      "range is day, week, month or year; "
-                      "date is yyyy-MM-dd.");
+        return Replies::refuse(response, 400, "Bad Request",
+                               "range is day, week, month or year; "
+                               "date is yyyy-MM-dd.");
     const Labels labels;
     const UsageReport report = m_usage.summary(*range, true);
     if (report.busy && !report.stale)
-        return busy(response, false);
-    setPage(response, Views::summary(labels, report, today()));
+        return Replies::busy(response, false);
+    Replies::setPage(response, Views::summary(labels, report, today()));
 }
 
 void Server::appPage(const Request& request, Response& response)
 {
     const auto range = rangeOf(request);
     if (!range)
-        return refuse(response, 400, "Bad Request",
-                      "range is day, week, month or year; "
-                      "date is yyyy-MM-dd.");
+        return Replies::refuse(response, 400, "Bad Request",
+                               "range is day, week, month or year; "
+                               "date is yyyy-MM-dd.");
     const Labels labels;
     const UsageReport report = m_usage.application(*range, request.matches[1], 200);
     if (report.busy && !report.stale)
-        return busy(response, false);
-    setPage(response, Views::application(labels, report, today()));
+        return Replies::busy(response, false);
+    Replies::setPage(response, Views::application(labels, report, today()));
 }
 
 void Server::summaryApi(const Request& request, Response& response)
@@ -226,7 +205,7 @@ void Server::summaryApi(const Request& request, Response& response)
     }
     const UsageReport report = m_usage.summary(*range, false);
     if (report.busy)
-        return busy(response, true);
+        return Replies::busy(response, true);
     response.set_content(Exports::summaryJson(report), "application/json");
 }
 
@@ -238,7 +217,7 @@ void Server::sessionsExport(const Request& request, Response& response, bool csv
         return response.set_content("bad range or date\n", "text/plain");
     }
     if (!m_usage.readable())
-        return busy(response, !csv);
+        return Replies::busy(response, !csv);
     const std::string app = request.get_param_value("app");
     if (csv)
         response.set_header("Content-Disposition",

@@ -192,6 +192,41 @@ private slots:
         QCOMPARE(encoding.isEmpty() ? answer->body : gunzip(answer->body), plain->body);
     }
 
+    // What a browser and a spreadsheet need besides the pages.
+    void resources_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QByteArray>("begins");
+        QTest::newRow("CSV opens as UTF-8")
+            << "/dashboard/export.csv?range=week"
+            << "text/csv; charset=utf-8" << QByteArray("\xEF\xBB\xBFid,bundleID,appName,");
+        QTest::newRow("the icon a page names") << "/dashboard/icon.svg"
+                                               << "image/svg+xml" << QByteArray("<svg ");
+        QTest::newRow("the icon a browser asks for by itself")
+            << "/favicon.ico"
+            << "image/svg+xml" << QByteArray("<svg ");
+        QTest::newRow("a page names its icon")
+            << "/dashboard"
+            << "text/html; charset=utf-8" << QByteArray("<!DOCTYPE html>");
+    }
+    void resources()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, type);
+        QFETCH(QByteArray, begins);
+        httplib::Client client("127.0.0.1", m_port);
+        const auto answer = client.Get(path.toStdString());
+        QVERIFY(answer);
+        QCOMPARE(answer->status, 200);
+        QCOMPARE(QString::fromStdString(answer->get_header_value("Content-Type")), type);
+        QCOMPARE(QByteArray::fromStdString(answer->body.substr(0, std::size_t(begins.size()))),
+                 begins);
+        if (type.startsWith("text/html"))
+            QVERIFY(answer->body.find("<link rel=\"icon\" href=\"/dashboard/icon.svg\"") !=
+                    std::string::npos);
+    }
+
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<Usage> m_usage;
