@@ -131,7 +131,7 @@ void Server::install()
         response.set_header("Cache-Control", "no-store");
         response.set_header("Referrer-Policy", "no-referrer");
         response.set_header("Accept-Ranges", "none");
-        response.set_header("Vary", "Accept-Encoding");
+        response.set_header("Vary", "Accept-Encoding, Accept-Language");
         if (t_gzip && !response.body.empty()) {
             response.body = Gzip::whole(response.body);
             response.set_header("Content-Encoding", "gzip");
@@ -175,7 +175,7 @@ void Server::page(const Request& request, Response& response)
         return Replies::refuse(response, 400, "Bad Request",
                                "range is day, week, month or year; "
                                "date is yyyy-MM-dd.");
-    const Labels labels;
+    const Labels labels = Labels::forRequest(request.get_header_value("Accept-Language"));
     const UsageReport report = m_usage.summary(*range, true);
     if (report.busy && !report.stale)
         return Replies::busy(response, false);
@@ -189,7 +189,7 @@ void Server::appPage(const Request& request, Response& response)
         return Replies::refuse(response, 400, "Bad Request",
                                "range is day, week, month or year; "
                                "date is yyyy-MM-dd.");
-    const Labels labels;
+    const Labels labels = Labels::forRequest(request.get_header_value("Accept-Language"));
     const UsageReport report = m_usage.application(*range, request.matches[1], 200);
     if (report.busy && !report.stale)
         return Replies::busy(response, false);

@@ -227,6 +227,30 @@ private slots:
                     std::string::npos);
     }
 
+    // The browser's language, not the server's locale, picks the page's.
+    void language_data()
+    {
+        QTest::addColumn<QString>("accept");
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("Chinese") << "zh-CN,zh;q=0.9,en;q=0.8"
+                                 << "zh-CN";
+        QTest::newRow("English") << "en-US,en;q=0.9,zh;q=0.5"
+                                 << "en";
+    }
+    void language()
+    {
+        QFETCH(QString, accept);
+        QFETCH(QString, lang);
+        httplib::Client client("127.0.0.1", m_port);
+        for (const char* path : {"/dashboard", "/dashboard/app/app1?range=week"}) {
+            const auto answer = client.Get(path, {{"Accept-Language", accept.toStdString()}});
+            QVERIFY(answer && answer->status == 200);
+            QVERIFY2(answer->body.find("<html lang=\"" + lang.toStdString() + "\"") !=
+                         std::string::npos,
+                     path);
+        }
+    }
+
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<Usage> m_usage;
