@@ -62,7 +62,7 @@ if id nobody >/dev/null 2>&1 && [ "$(id -u)" = 0 ]; then
     # A bounded flood from nobody: 500 idle connections and 60 that send half
     # a request and stall, held for 12 s at most. The owner's pages must keep
     # their pace meanwhile: nobody's connections are closed unread.
-    setpriv --reuid=nobody --regid=nogroup --clear-groups timeout 15 python3 -c '
+    setpriv --reuid=nobody --regid=nogroup --clear-groups timeout 15 /usr/bin/python3 -c '
 import socket, sys, time
 port, held = int(sys.argv[1]), []
 for i in range(560):
@@ -80,6 +80,8 @@ time.sleep(12)
 ' "$port" >"$work/flood" 2>&1 &
     flood=$!
     for _ in $(seq 100); do grep -q flooding "$work/flood" && break; sleep 0.1; done
+    # A flood that never started would prove nothing.
+    grep -q flooding "$work/flood" || { echo "FAIL the flood did not start: $(cat "$work/flood")"; fails=$((fails + 1)); }
     slowest=0
     for _ in $(seq 10); do
         t=$(curl -s -o /dev/null -m 5 -w "%{http_code} %{time_total}" "$base/dashboard" || echo "000 5")
