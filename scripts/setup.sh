@@ -31,7 +31,7 @@ packages=(
     libwayland-dev wayland-protocols
     sway foot weston wtype xwayland grim kwin-wayland
     # the dashboard: HTTP server, capability handling, its executable test
-    libcpp-httplib-dev libcap-dev libcap2-bin curl
+    libcpp-httplib-dev zlib1g-dev libcap-dev libcap2-bin curl
     # ss, to find a free port below 1024 for the file-capability case
     iproute2
     # the dashboard's browser test (tests/browser)
