@@ -26,7 +26,7 @@ packages=(
     libxcb-screensaver0-dev
     libwayland-dev wayland-protocols
     # the dashboard: HTTP server and capability handling
-    libcpp-httplib-dev libcap-dev libcap2-bin
+    libcpp-httplib-dev zlib1g-dev libcap-dev libcap2-bin
     # the Debian package (CPack finds its dependencies with these)
     dpkg-dev file
     # Qt's Wayland platform: a Wayland session without XWayland

@@ -2,12 +2,15 @@
 # chronvel-dashboard at 3 million stored sessions: first page after start, any
 # page after, top-up by id, RSS, idle CPU, wake-ups and timers, and 2,000
 # requests from 8 concurrent clients on loopback. Medians from one run.
-#   bench/measure/dashboard.sh [build-dir] [rows]
+# Every page is asked as Chromium asks (its Accept-Encoding), so the time
+# includes compressing the answer; bytes are what crosses the socket.
+#   bench/measure/dashboard.sh [build-dir] [rows] [executable]
 set -euo pipefail
 build=${1:-build}
 rows=${2:-3000000}
 db=${CHRONVEL_BENCH_DB:-/tmp/chronvel-dashboard-bench-$rows.db}
-exe=$build/src/dashboard/chronvel-dashboard
+exe=${3:-$build/src/dashboard/chronvel-dashboard}
+browser=(-H "Accept-Encoding: gzip, deflate, br, zstd")
 bench=$build/bench/dashboard-driver
 port=$((20000 + RANDOM % 20000))
 pid=""
@@ -28,7 +31,7 @@ start2=$(date +%s.%N)
 "$exe" --port "$((port + 1))" --database "$db" 2>/dev/null &
 pid2=$!
 answering "$((port + 1))"
-curl -s -o /dev/null "http://127.0.0.1:$((port + 1))/dashboard?range=year"
+curl -s "${browser[@]}" -o /dev/null "http://127.0.0.1:$((port + 1))/dashboard?range=year"
 echo "first_year_page_from_start_s $(seconds_since "$start2")"
 kill $pid2
 wait $pid2 2>/dev/null || true
@@ -38,7 +41,7 @@ start=$(date +%s.%N)
 "$exe" --port "$port" --database "$db" 2>/dev/null &
 pid=$!
 answering "$port"
-first=$(curl -s -o /dev/null -w "%{time_total}" "http://127.0.0.1:$port/dashboard")
+first=$(curl -s "${browser[@]}" -o /dev/null -w "%{time_total}" "http://127.0.0.1:$port/dashboard")
 echo "first_page_from_start_s $(seconds_since "$start") (request alone ${first}s)"
 
 # Every kind of page, each asked 11 times; the first answer of each is
@@ -50,13 +53,15 @@ for view in "/dashboard" "/dashboard?range=week" "/dashboard?range=month" \
     "/api/v1/sessions?range=day&date=$today" "/dashboard/export.csv?range=week"; do
     times=()
     for _ in $(seq 11); do
-        times+=("$(curl -s -o /dev/null -w "%{time_total}" "http://127.0.0.1:$port$view")")
+        times+=("$(curl -s "${browser[@]}" -o /dev/null -w "%{time_total}" "http://127.0.0.1:$port$view")")
     done
-    bytes=$(curl -s -o /dev/null -w "%{size_download}" "http://127.0.0.1:$port$view")
-    printf '%-48s median_ms %6s max_ms %6s bytes %s\n' "$view" \
+    bytes=$(curl -s "${browser[@]}" -D "/tmp/chronvel-dashboard-head.$$" -o /dev/null -w "%{size_download}" "http://127.0.0.1:$port$view")
+    encoding=$(awk -F': ' 'tolower($1) == "content-encoding" {print $2}' "/tmp/chronvel-dashboard-head.$$" | tr -d '\r')
+    rm -f "/tmp/chronvel-dashboard-head.$$"
+    printf '%-48s median_ms %6s max_ms %6s bytes %s %s\n' "$view" \
         "$(printf '%s\n' "${times[@]}" | sort -n | sed -n 6p | awk '{printf "%.2f", $1 * 1000}')" \
         "$(printf '%s\n' "${times[@]}" | sort -n | tail -1 | awk '{printf "%.2f", $1 * 1000}')" \
-        "$bytes"
+        "$bytes" "${encoding:-identity}"
 done
 echo "rss_kb $(awk '/VmRSS/ {print $2}' "/proc/$pid/status")"
 
@@ -64,7 +69,7 @@ echo "rss_kb $(awk '/VmRSS/ {print $2}' "/proc/$pid/status")"
 now=$(date -u +"%Y-%m-%d %H:%M:%S.000")
 sqlite3 "$db" "INSERT INTO app_sessions (bundleID, appName, startTime, endTime, duration)
                VALUES ('bench.fresh', 'Fresh', '$now', '$now', 7.0)"
-fresh=$(curl -s -o "/tmp/chronvel-dashboard-fresh.$$" -w "%{time_total}" "http://127.0.0.1:$port/dashboard?range=week")
+fresh=$(curl -s --compressed -o "/tmp/chronvel-dashboard-fresh.$$" -w "%{time_total}" "http://127.0.0.1:$port/dashboard?range=week")
 shown=$(grep -c "bench.fresh" "/tmp/chronvel-dashboard-fresh.$$" || true)
 rm -f "/tmp/chronvel-dashboard-fresh.$$"
 sqlite3 "$db" "DELETE FROM app_sessions WHERE bundleID = 'bench.fresh'"

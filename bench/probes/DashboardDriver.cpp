@@ -5,6 +5,7 @@
 #include "HistoryGenerator.h"
 #include "dashboard/DayTotals.h"
 #include "dashboard/SessionSource.h"
+#include "dashboard/TotalsSync.h"
 #include "store/StoredTime.h"
 
 #include <SQLiteCpp/Database.h>
@@ -36,11 +37,12 @@ int topUp(const std::string& path)
 {
     SessionSource source(path);
     DayTotals totals;
+    TotalsSync sync(totals);
     auto t0 = steady_clock::now();
     source.refresh();
-    totals.topUp(source);
+    sync.topUp(source);
     std::printf("build_ms %.1f rows_to_id %lld\n", ms(steady_clock::now() - t0),
-                static_cast<long long>(totals.lastId()));
+                static_cast<long long>(sync.lastId()));
     SQLite::Database writer(path, SQLite::OPEN_READWRITE);
     std::vector<double> times;
     for (int i = 0; i < 21; ++i) {
@@ -50,7 +52,7 @@ int topUp(const std::string& path)
                     now + "', '" + now + "', 1.0)");
         t0 = steady_clock::now();
         source.refresh();
-        totals.topUp(source);
+        sync.topUp(source);
         times.push_back(ms(steady_clock::now() - t0));
     }
     writer.exec("DELETE FROM app_sessions WHERE bundleID = 'bench.topup'");

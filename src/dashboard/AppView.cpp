@@ -41,6 +41,8 @@ std::string Views::application(const Labels& labels, const UsageReport& report, 
     body += "<p class=\"total\">" + labels[Labels::Total] + " <strong id=\"total\"" +
             Html::secondsAttribute(app.seconds) + ">" + Html::duration(app.seconds) +
             "</strong> <span class=\"count\">" + labels.sessionCount(app.sessions) + "</span></p>";
+    if (report.stale)
+        body += "<p class=\"notice\" role=\"status\" id=\"stale\">" + labels[Labels::Busy] + "</p>";
     if (app.sessions == 0) {
         body += "<p class=\"notice\" role=\"status\">" + labels[Labels::NoDataInRange] + "</p>";
     } else {

@@ -81,6 +81,10 @@ std::string BindFailure::explain(int port, const std::string& executable)
         return "cannot listen on " + where + ": the port is already in use" +
                (holder.empty() ? std::string(" by another program") : " by " + holder) + ".";
     }
+    if ((error == EACCES || error == EPERM) && port != 1012)
+        return "cannot listen on " + where + ": ports below 1024 are closed to this program " +
+               "but its own, 1012 (the capability it may carry is for that port only); start " +
+               "with --port <number above 1023>.";
     if (error == EACCES || error == EPERM)
         return "cannot listen on " + where + ": ports below 1024 need the capability " +
                "cap_net_bind_service. Grant it with:\n  sudo setcap cap_net_bind_service=+ep " +

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string_view>
 #include <sys/socket.h>
 
 namespace {
@@ -96,6 +97,12 @@ ssize_t BoundedStream::read(char* ptr, size_t size)
 
 ssize_t BoundedStream::write(const char* ptr, size_t size)
 {
+    if (m_inRequest) {
+        // The first write of a reply holds its status line.
+        const std::string_view head(ptr, std::min<std::size_t>(size, 12));
+        for (const char* status : {"HTTP/1.1 400", "HTTP/1.1 413", "HTTP/1.1 414", "HTTP/1.1 416"})
+            m_refused = m_refused || head == status;
+    }
     m_inRequest = false;
     if (!is_writable())
         return -1;

@@ -31,6 +31,9 @@ public:
 
     // Waits at most timeoutMilliseconds for the next request to begin.
     bool waitForRequest(int timeoutMilliseconds) const;
+    // True once a reply refused a request the parser could not read: the
+    // rest of what the client sent cannot be trusted to start a request.
+    bool refused() const { return m_refused; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -43,6 +46,7 @@ private:
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
     bool m_inRequest = false;
+    bool m_refused = false;
     std::size_t m_requestRead = 0;
     Clock::time_point m_requestDeadline;
 };

@@ -7,6 +7,8 @@
 namespace {
 
 constexpr std::array<const char*, 4> kindNames = {"day", "week", "month", "year"};
+constexpr int firstYear = 1900;
+constexpr int lastYear = 2200;
 
 } // namespace
 
@@ -48,11 +50,12 @@ std::optional<DateRange> DateRange::fromQuery(const std::string& range, const st
     }
     QDate anchor = today;
     if (!date.empty()) {
-        // Exactly yyyy-MM-dd, years 1000 to 9999: the stored text cannot hold more.
+        // Exactly yyyy-MM-dd, in the years whose instants the clock's
+        // nanoseconds can hold (1677 to 2262) with room for a week either side.
         if (date.size() != 10)
             return std::nullopt;
         anchor = QDate::fromString(QString::fromStdString(date), QStringLiteral("yyyy-MM-dd"));
-        if (!anchor.isValid() || anchor.year() < 1000)
+        if (!anchor.isValid() || anchor.year() < firstYear || anchor.year() > lastYear)
             return std::nullopt;
     }
     return DateRange(kind, anchor);

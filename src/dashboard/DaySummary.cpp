@@ -4,6 +4,7 @@
 #include "dashboard/LocalCalendar.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <unordered_map>
 
@@ -26,7 +27,8 @@ double intoDay(TimePoint start, TimePoint midnight, bool regular)
 
 } // namespace
 
-void DaySummary::fill(UsageReport& report, std::vector<SessionRow> rows)
+void DaySummary::fill(UsageReport& report, std::vector<SessionRow> rows,
+                      std::vector<SessionRow> carried)
 {
     const TimePoint begin = report.range.begin();
     const TimePoint end = report.range.end();
@@ -43,9 +45,20 @@ void DaySummary::fill(UsageReport& report, std::vector<SessionRow> rows)
         app.sessions += 1;
         report.total += row.duration;
         report.sessionCount += 1;
-        DayTotals::spread(report.hours, intoDay(Html::instantOf(row.startTime), begin, regular),
-                          row.duration);
+        const TimePoint start = Html::instantOf(row.startTime);
+        const double within = duration<double>(end - start).count();
+        DayTotals::spread(report.hours, intoDay(start, begin, regular),
+                          std::min(row.duration, within));
     }
+    std::erase_if(carried, [begin](const SessionRow& row) {
+        return duration<double>(begin - Html::instantOf(row.startTime)).count() >= row.duration;
+    });
+    for (const SessionRow& row : carried) {
+        const double ran =
+            row.duration - duration<double>(begin - Html::instantOf(row.startTime)).count();
+        DayTotals::spread(report.hours, 0.0, std::min(ran, duration<double>(end - begin).count()));
+    }
+    report.carried = std::move(carried);
     std::stable_sort(report.apps.begin(), report.apps.end(),
                      [](const auto& a, const auto& b) { return a.seconds > b.seconds; });
     report.days = {{report.range.first(), report.total}};

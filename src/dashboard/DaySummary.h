@@ -12,7 +12,8 @@ namespace DaySummary {
 
 // Fills the report's totals, applications (longest first), its one day and
 // its hours from rows, every session that started on the report's day; the
-// rows become the report's sessions.
-void fill(UsageReport& report, std::vector<SessionRow> rows);
+// rows become the report's sessions. `carried` are sessions that started
+// before the day: they add only the time they ran on it to its hours.
+void fill(UsageReport& report, std::vector<SessionRow> rows, std::vector<SessionRow> carried = {});
 
 } // namespace DaySummary

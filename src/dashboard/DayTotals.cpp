@@ -10,29 +10,16 @@ using namespace std::chrono;
 
 namespace {
 
-constexpr int batchRows = 20000;
+// A row claiming more than this is placed in the hours only this far: the
+// totals still count it whole, but no run of empty days is made for it.
+constexpr int longestPlacedDays = 400;
+
+double secondsBetween(TimePoint from, TimePoint to)
+{
+    return duration<double>(to - from).count();
+}
 
 } // namespace
-
-bool DayTotals::topUp(SessionSource& source)
-{
-    const std::string zone = LocalCalendar::zoneKey();
-    if (source.identity() != m_identity || zone != m_zone) {
-        clear();
-        m_identity = source.identity();
-        m_zone = zone;
-    }
-    if (source.state() != SessionSource::State::Ready)
-        return false;
-    for (;;) {
-        const int read =
-            source.forEachAfter(m_lastId, batchRows, [this](const auto& row) { add(row); });
-        if (read < 0)
-            return false;
-        if (read < batchRows)
-            return true;
-    }
-}
 
 void DayTotals::clear()
 {
@@ -41,14 +28,12 @@ void DayTotals::clear()
     m_bundles.clear();
     m_names.clear();
     m_appSessions.clear();
-    m_lastId = 0;
-    m_window = DayWindow();
-    m_day = nullptr;
+    m_startWindow = DayWindow();
+    m_hourWindow = DayWindow();
 }
 
-void DayTotals::add(const SessionSource::RawRow& row)
+void DayTotals::apply(const SessionSource::RawRow& row, int sign)
 {
-    m_lastId = std::max(m_lastId, row.id);
     const std::string_view text = row.startTime;
     if (text.size() != 23)
         return; // not stored time text: counted nowhere, as in the tray
@@ -57,33 +42,33 @@ void DayTotals::add(const SessionSource::RawRow& row)
     const auto start = StoredTime::parse(QStringView(wide, 23));
     if (!start)
         return;
-    if (m_window.beginText.empty() || text < m_window.beginText || text >= m_window.endText)
-        place(*start);
-
-    const int app = internApp(row.bundleID, row.appName);
-    Day& day = *m_day;
-    if (day.seconds.size() <= std::size_t(app)) {
+    Day& day = dayOf(*start, m_startWindow);
+    const int app = internApp(row.bundleID, sign > 0 ? row.appName : std::string_view());
+    const std::size_t i = std::size_t(app);
+    if (day.seconds.size() <= i) {
         day.seconds.resize(m_bundles.size(), 0.0);
         day.sessions.resize(m_bundles.size(), 0);
     }
-    day.seconds[std::size_t(app)] += row.duration;
-    day.sessions[std::size_t(app)] += 1;
-    m_appSessions[std::size_t(app)] += 1;
-    spreadOverHours(day.hours, *start, row.duration);
+    day.sessions[i] += sign;
+    // A sum that went back to no sessions is exactly nothing, not the
+    // rounding left from adding and taking away.
+    day.seconds[i] = day.sessions[i] == 0 ? 0.0 : day.seconds[i] + sign * row.duration;
+    m_appSessions[i] += sign;
+    placeHours(*start, row.duration, sign);
 }
 
-void DayTotals::place(TimePoint start)
+DayTotals::Day& DayTotals::dayOf(TimePoint instant, DayWindow& window)
 {
-    const QDate date = LocalCalendar::dateOf(start);
-    m_window.begin = LocalCalendar::midnight(date);
-    const TimePoint end = LocalCalendar::midnight(date.addDays(1));
-    m_window.beginText = StoredTime::format(m_window.begin).toStdString();
-    m_window.endText = StoredTime::format(end).toStdString();
-    m_window.julianDay = date.toJulianDay();
-    m_day = &m_days[m_window.julianDay];
-    m_window.regular =
-        end - m_window.begin == std::chrono::hours(24) &&
-        LocalCalendar::utcOffset(m_window.begin) == LocalCalendar::utcOffset(end - seconds(1));
+    if (window.day && instant >= window.begin && instant < window.end)
+        return *window.day;
+    const QDate date = LocalCalendar::dateOf(instant);
+    window.begin = LocalCalendar::midnight(date);
+    window.end = LocalCalendar::midnight(date.addDays(1));
+    window.day = &m_days[date.toJulianDay()];
+    window.regular =
+        window.end - window.begin == std::chrono::hours(24) &&
+        LocalCalendar::utcOffset(window.begin) == LocalCalendar::utcOffset(window.end - seconds(1));
+    return *window.day;
 }
 
 int DayTotals::internApp(std::string_view bundleID, std::string_view name)
@@ -98,39 +83,44 @@ int DayTotals::internApp(std::string_view bundleID, std::string_view name)
         return app;
     }
     std::string& known = m_names[std::size_t(it->second)];
-    if (known != name)
+    if (!name.empty() && known != name)
         known.assign(name); // the newest name wins
     return it->second;
 }
 
-void DayTotals::spreadOverHours(Hours& hours, TimePoint start, double seconds) const
+void DayTotals::placeHours(TimePoint start, double seconds, double sign)
 {
-    double intoDay = duration<double>(start - m_window.begin).count();
-    if (!m_window.regular) {
-        // On the day the clocks change, wall-clock hours are not counted
-        // from midnight: ask the calendar.
-        const std::time_t t = system_clock::to_time_t(floor<std::chrono::seconds>(start));
-        std::tm local{};
-        localtime_r(&t, &local);
-        intoDay = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+    TimePoint at = start;
+    double left = seconds;
+    for (int days = 0; left > 0 && days < longestPlacedDays; ++days) {
+        Day& day = dayOf(at, m_hourWindow);
+        double intoDay = secondsBetween(m_hourWindow.begin, at);
+        if (!m_hourWindow.regular) {
+            // On the day the clocks change, wall-clock hours are not counted
+            // from midnight: ask the calendar.
+            const std::time_t t = system_clock::to_time_t(floor<std::chrono::seconds>(at));
+            std::tm local{};
+            localtime_r(&t, &local);
+            intoDay = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+        }
+        const double piece = std::min(left, secondsBetween(at, m_hourWindow.end));
+        spread(day.hours, intoDay, sign * piece);
+        left -= piece;
+        at = m_hourWindow.end;
     }
-    spread(hours, intoDay, seconds);
 }
 
 void DayTotals::spread(Hours& hours, double intoDay, double seconds)
 {
     int hour = std::clamp(int(intoDay / 3600.0), 0, 23);
-    double room = 3600.0 - (intoDay - hour * 3600.0);
-    // Whole days add to every hour alike; only the rest is walked.
-    const double wholeDays = seconds > 86400.0 ? std::floor(seconds / 86400.0) : 0.0;
-    for (double& h : hours)
-        h += wholeDays * 3600.0;
-    seconds -= wholeDays * 86400.0;
-    while (seconds > 0) {
-        const double part = std::min(seconds, std::max(room, 0.0));
-        hours[std::size_t(hour)] += part;
-        seconds -= part;
-        hour = (hour + 1) % 24;
+    double room = std::max(3600.0 - (intoDay - hour * 3600.0), 0.0);
+    const double sign = seconds < 0 ? -1.0 : 1.0;
+    double left = std::abs(seconds);
+    while (left > 0) {
+        const double part = hour == 23 ? left : std::min(left, room);
+        hours[std::size_t(hour)] += sign * part;
+        left -= part;
+        hour = std::min(hour + 1, 23);
         room = 3600.0;
     }
 }
@@ -180,6 +170,9 @@ DayTotals::Hours DayTotals::hours(QDate first, QDate last) const
         for (std::size_t h = 0; h < sum.size(); ++h)
             sum[h] += it->second.hours[h];
     }
+    // Rows taken out again leave rounding behind, never real time.
+    for (double& h : sum)
+        h = h < 1e-6 ? 0.0 : h;
     return sum;
 }
 

@@ -14,10 +14,11 @@
 #include <vector>
 
 // Totals per local day and application, and per hour of the day, kept in
-// memory. Built once from the whole file and then topped up with the rows
-// whose id is above the last one seen, so no page walks the history again.
-// A session counts on the local day it started, with its whole duration, as
-// in the tray.
+// memory so no page walks the history again. A session counts on the local
+// day it started, with its whole duration, as in the tray; its seconds are
+// placed in the hours (of whichever days) they happened in. Rows can be
+// taken out again exactly as they were put in, so a changed row is its old
+// self removed and its new self added.
 class DayTotals final {
 public:
     struct AppTotal {
@@ -27,12 +28,10 @@ public:
     };
     using Hours = std::array<double, 24>;
 
-    // Reads what was stored since the last call (in short batches). Starts
-    // again when the file or the time zone has changed.
-    bool topUp(SessionSource& source);
+    void add(const SessionSource::RawRow& row) { apply(row, 1); }
+    void remove(const SessionSource::RawRow& row) { apply(row, -1); }
     void clear();
 
-    std::int64_t lastId() const { return m_lastId; }
     // Longest first.
     std::vector<AppTotal> appTotals(QDate first, QDate last) const;
     double dayTotal(QDate day) const;
@@ -46,29 +45,28 @@ public:
     const std::string& appName(int app) const { return m_names[std::size_t(app)]; }
 
     // Adds `seconds` of use starting `intoDay` seconds after midnight to the
-    // hours of the day, wrapping past midnight; whole days add to every hour.
+    // hours of one day; what runs past its last hour stays in that hour.
     static void spread(Hours& hours, double intoDay, double seconds);
 
 private:
     struct Day {
-        std::vector<double> seconds; // by application index
+        std::vector<double> seconds; // by application index, sessions started that day
         std::vector<std::int64_t> sessions;
-        Hours hours{};
+        Hours hours{}; // seconds that happened that day, whoever started them
     };
-    // The local day the last row fell on, as its bounds in stored time text:
-    // rows come in time order, so most rows are placed by two comparisons.
+    // One local day's bounds: rows come in time order, so most instants are
+    // placed by two comparisons.
     struct DayWindow {
-        std::string beginText;
-        std::string endText;
         TimePoint begin;
-        std::int64_t julianDay = 0;
+        TimePoint end;
+        Day* day = nullptr;  // in m_days
         bool regular = true; // 24 hours long, no change of offset
     };
 
-    void add(const SessionSource::RawRow& row);
-    void place(TimePoint start);
+    void apply(const SessionSource::RawRow& row, int sign);
+    Day& dayOf(TimePoint instant, DayWindow& window);
     int internApp(std::string_view bundleID, std::string_view name);
-    void spreadOverHours(Hours& hours, TimePoint start, double seconds) const;
+    void placeHours(TimePoint start, double seconds, double sign);
 
     // Looked up by the row's text without making a string of it.
     struct TextHash {
@@ -80,13 +78,10 @@ private:
     };
 
     std::map<std::int64_t, Day> m_days;
-    Day* m_day = nullptr; // the window's day in m_days
     std::unordered_map<std::string, int, TextHash, std::equal_to<>> m_appIndex;
     std::vector<std::string> m_bundles;
     std::vector<std::string> m_names;
     std::vector<std::int64_t> m_appSessions;
-    std::int64_t m_lastId = 0;
-    std::string m_identity;
-    std::string m_zone;
-    DayWindow m_window;
+    DayWindow m_startWindow;
+    DayWindow m_hourWindow;
 };

@@ -106,7 +106,9 @@ std::string Exports::sessionsClosing()
 
 std::string Exports::csvHeader()
 {
-    return "id,bundleID,appName,start,end,seconds\r\n";
+    // The byte-order mark tells a spreadsheet the file is UTF-8, so Chinese
+    // application names open intact instead of as another code page.
+    return "\xEF\xBB\xBFid,bundleID,appName,start,end,seconds\r\n";
 }
 
 std::string Exports::csvLine(const SessionRow& row)

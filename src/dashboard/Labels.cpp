@@ -2,7 +2,10 @@
 
 #include "support/text/L10n.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstdlib>
 
 namespace {
 
@@ -48,6 +51,9 @@ constexpr std::array<Pair, Labels::KeyCount> texts = {{
     {"JSON summary", "JSON 汇总"},
     {"JSON sessions", "JSON 会话"},
     {"All applications", "全部应用"},
+    {"The tracker is writing to the data file: these are the figures read before, and may be "
+     "behind. Reload in a moment.",
+     "记录器正在写入数据文件：以下是此前读取的数字，可能不是最新的。请稍后刷新。"},
 }};
 
 constexpr std::array<const char*, 7> weekdaysEn = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
@@ -67,6 +73,35 @@ std::string number(int value)
 } // namespace
 
 Labels::Labels() : m_chinese(L10n::isChinese()) {}
+
+Labels Labels::forRequest(std::string_view acceptLanguage)
+{
+    // "zh-CN,zh;q=0.9,en;q=0.8": the first of the best weight wins.
+    double best = 0.0;
+    int chosen = -1; // 1 Chinese, 0 English
+    while (!acceptLanguage.empty()) {
+        const std::size_t comma = std::min(acceptLanguage.find(','), acceptLanguage.size());
+        std::string_view item = acceptLanguage.substr(0, comma);
+        acceptLanguage.remove_prefix(std::min(comma + 1, acceptLanguage.size()));
+        while (!item.empty() && item.front() == ' ')
+            item.remove_prefix(1);
+        const std::size_t semicolon = std::min(item.find(';'), item.size());
+        std::string tag(item.substr(0, semicolon));
+        std::transform(tag.begin(), tag.end(), tag.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        double weight = 1.0;
+        const std::size_t q = item.find("q=", semicolon);
+        if (q != std::string_view::npos)
+            weight = std::atof(std::string(item.substr(q + 2)).c_str());
+        const bool chinese = tag == "zh" || tag.rfind("zh-", 0) == 0;
+        const bool english = tag == "en" || tag.rfind("en-", 0) == 0;
+        if ((chinese || english) && weight > best) {
+            best = weight;
+            chosen = chinese ? 1 : 0;
+        }
+    }
+    return chosen < 0 ? Labels() : Labels(chosen == 1);
+}
 
 std::string Labels::operator[](Key key) const
 {

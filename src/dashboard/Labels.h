@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <string>
+#include <string_view>
 
 // The dashboard's words in Chinese and English. The language is chosen with
 // the tray's rule when the labels are made, once per request, so a page
@@ -46,11 +47,15 @@ public:
         JsonSummary,
         JsonSessions,
         AllApplications,
+        Busy,
         KeyCount
     };
 
     Labels();
     explicit Labels(bool chinese) : m_chinese(chinese) {}
+    // The browser's choice (Accept-Language): the preferred of Chinese and
+    // English by their weights, else the tray's rule.
+    static Labels forRequest(std::string_view acceptLanguage);
 
     bool chinese() const { return m_chinese; }
     const char* lang() const { return m_chinese ? "zh-CN" : "en"; }

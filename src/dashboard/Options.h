@@ -7,7 +7,8 @@
 // The command line: --port and --database, for tests and for running a
 // second copy beside the installed one.
 struct Options {
-    int port = 1012;
+    static constexpr int dashboardPort = 1012;
+    int port = dashboardPort;
     std::string database; // empty: the tracker's own file
     bool help = false;
 

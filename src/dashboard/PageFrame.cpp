@@ -11,7 +11,8 @@ std::string head(const std::string& lang, const std::string& title)
            "content=\"width=device-width, initial-scale=1\"><meta name=\"color-scheme\" "
            "content=\"light dark\"><title>" +
            Html::escape(title) +
-           "</title><link rel=\"stylesheet\" href=\"/dashboard/style.css\"></head><body>";
+           "</title><link rel=\"stylesheet\" href=\"/dashboard/style.css\"><link rel=\"icon\" "
+           "href=\"/dashboard/icon.svg\" type=\"image/svg+xml\"></head><body>";
 }
 
 std::string link(const std::string& href, const std::string& text, const char* cls,

@@ -3,10 +3,13 @@
 #include "dashboard/BoundedPool.h"
 #include "dashboard/Exports.h"
 #include "dashboard/GuardedHttpServer.h"
+#include "dashboard/Gzip.h"
 #include "dashboard/LocalCalendar.h"
 #include "dashboard/PageFrame.h"
+#include "dashboard/PeerCredentials.h"
+#include "dashboard/Replies.h"
 #include "dashboard/RequestPolicy.h"
-#include "dashboard/SocketTable.h"
+#include "dashboard/SessionExport.h"
 #include "dashboard/Style.h"
 #include "dashboard/Usage.h"
 #include "dashboard/Views.h"
@@ -19,13 +22,11 @@ using httplib::Response;
 
 namespace {
 
-constexpr const char* htmlType = "text/html; charset=utf-8";
-
-void refuse(Response& response, int status, const std::string& title, const std::string& text)
-{
-    response.status = status;
-    response.set_content(PageFrame::message(title, text), htmlType);
-}
+// Whether this request's client takes gzip. The library would answer with
+// brotli at its slowest setting (or gzip at zlib's default) for any client
+// that offers them, so the header is taken away before it sees it and the
+// answer is compressed here; a request is served on one thread throughout.
+thread_local bool t_gzip = false;
 
 std::optional<DateRange> rangeOf(const Request& request)
 {
@@ -38,20 +39,15 @@ QDate today()
     return LocalCalendar::dateOf(std::chrono::system_clock::now());
 }
 
-// set_content copies; a page is moved in.
-void setPage(Response& response, std::string page)
-{
-    response.body = std::move(page);
-    response.set_header("Content-Type", htmlType);
-}
-
 } // namespace
 
 Server::Server(Usage& usage, int port) : Server(usage, port, Limits()) {}
 
 Server::Server(Usage& usage, int port, Limits limits)
     : m_usage(usage), m_port(port), m_limits(limits), m_owner(getuid()),
-      m_http(std::make_unique<GuardedHttpServer>(limits.requestBytes, limits.requestSeconds * 1000))
+      m_http(std::make_unique<GuardedHttpServer>(
+          limits.requestBytes, limits.requestSeconds * 1000,
+          [this](int connection) { return PeerCredentials::peerUid(connection) == m_owner; }))
 {
     install();
 }
@@ -60,7 +56,10 @@ Server::~Server() = default;
 
 bool Server::bind()
 {
-    return m_http->bind_to_port("127.0.0.1", m_port);
+    if (!m_http->bind_to_port("127.0.0.1", m_port))
+        return false;
+    m_http->widenBacklog(m_limits.backlog);
+    return true;
 }
 
 bool Server::serve()
@@ -75,24 +74,20 @@ void Server::stop()
 
 bool Server::admit(const Request& request, Response& response) const
 {
-    const auto peer = SocketTable::parseAddress(request.remote_addr);
-    const auto self = SocketTable::parseAddress(request.local_addr);
-    const auto uid = peer && self
-                         ? SocketTable::peerUid(SocketTable::read(), {*peer, request.remote_port},
-                                                {*self, request.local_port})
-                         : std::nullopt;
-    if (!uid || *uid != m_owner) {
-        refuse(response, 403, "Forbidden", "This dashboard belongs to another user.");
+    // Other users were turned away when they connected, before this.
+    if (request.get_header_value_count("Host") > 1) {
+        Replies::refuse(response, 400, "Bad Request", "A request has one Host.");
         return false;
     }
     if (!RequestPolicy::hostAllowed(request.get_header_value("Host"), m_port)) {
-        refuse(response, 421, "Misdirected Request",
-               "Open the dashboard as http://127.0.0.1:" + std::to_string(m_port) + "/dashboard.");
+        Replies::refuse(response, 421, "Misdirected Request",
+                        "Open the dashboard as http://127.0.0.1:" + std::to_string(m_port) +
+                            "/dashboard.");
         return false;
     }
     if (!RequestPolicy::methodAllowed(request.method)) {
         response.set_header("Allow", "GET, HEAD");
-        refuse(response, 405, "Method Not Allowed", "The dashboard only reads.");
+        Replies::refuse(response, 405, "Method Not Allowed", "The dashboard only reads.");
         return false;
     }
     return true;
@@ -119,6 +114,12 @@ void Server::install()
 
     m_http->set_pre_routing_handler([this](const Request& request, Response& response) {
         LocalCalendar::followZone();
+        // No answer is served in parts: the library would build every range
+        // asked for (thousands on one page) in memory. The request is the
+        // library's own non-const object, handed here as const.
+        const_cast<Request&>(request).ranges.clear();
+        t_gzip = Gzip::accepted(request.get_header_value("Accept-Encoding"));
+        const_cast<Request&>(request).headers.erase("Accept-Encoding");
         return admit(request, response) ? httplib::Server::HandlerResponse::Unhandled
                                         : httplib::Server::HandlerResponse::Handled;
     });
@@ -129,11 +130,22 @@ void Server::install()
         response.set_header("X-Content-Type-Options", "nosniff");
         response.set_header("Cache-Control", "no-store");
         response.set_header("Referrer-Policy", "no-referrer");
+        response.set_header("Accept-Ranges", "none");
+        response.set_header("Vary", "Accept-Encoding, Accept-Language");
+        if (t_gzip && !response.body.empty()) {
+            response.body = Gzip::whole(response.body);
+            response.set_header("Content-Encoding", "gzip");
+            // The library has measured the body already.
+            response.headers.erase("Content-Length");
+            response.set_header("Content-Length", std::to_string(response.body.size()));
+        }
+        t_gzip = false;
     });
     m_http->set_error_handler([](const Request&, Response& response) {
         if (response.body.empty())
             response.set_content(
-                PageFrame::message(std::to_string(response.status), "Nothing here."), htmlType);
+                PageFrame::message(std::to_string(response.status), "Nothing here."),
+                Replies::htmlType);
     });
 
     m_http->Get("/",
@@ -143,6 +155,11 @@ void Server::install()
     m_http->Get("/dashboard/style.css", [](const Request&, Response& response) {
         response.set_content(Style::css(), "text/css; charset=utf-8");
     });
+    const auto icon = [](const Request&, Response& response) {
+        response.set_content(Style::icon(), "image/svg+xml");
+    };
+    m_http->Get("/dashboard/icon.svg", icon);
+    m_http->Get("/favicon.ico", icon);
     m_http->Get("/dashboard/app/(.*)", [this](const Request& q, Response& r) { appPage(q, r); });
     m_http->Get("/dashboard/export.csv",
                 [this](const Request& q, Response& r) { sessionsExport(q, r, true); });
@@ -155,24 +172,28 @@ void Server::page(const Request& request, Response& response)
 {
     const auto range = rangeOf(request);
     if (!range)
-        return refuse(response, 400, "Bad Request",
-                      "range is day, week, month or year; "
-                      "date is yyyy-MM-dd.");
-    const Labels labels;
+        return Replies::refuse(response, 400, "Bad Request",
+                               "range is day, week, month or year; "
+                               "date is yyyy-MM-dd.");
+    const Labels labels = Labels::forRequest(request.get_header_value("Accept-Language"));
     const UsageReport report = m_usage.summary(*range, true);
-    setPage(response, Views::summary(labels, report, today()));
+    if (report.busy && !report.stale)
+        return Replies::busy(response, false);
+    Replies::setPage(response, Views::summary(labels, report, today()));
 }
 
 void Server::appPage(const Request& request, Response& response)
 {
     const auto range = rangeOf(request);
     if (!range)
-        return refuse(response, 400, "Bad Request",
-                      "range is day, week, month or year; "
-                      "date is yyyy-MM-dd.");
-    const Labels labels;
+        return Replies::refuse(response, 400, "Bad Request",
+                               "range is day, week, month or year; "
+                               "date is yyyy-MM-dd.");
+    const Labels labels = Labels::forRequest(request.get_header_value("Accept-Language"));
     const UsageReport report = m_usage.application(*range, request.matches[1], 200);
-    setPage(response, Views::application(labels, report, today()));
+    if (report.busy && !report.stale)
+        return Replies::busy(response, false);
+    Replies::setPage(response, Views::application(labels, report, today()));
 }
 
 void Server::summaryApi(const Request& request, Response& response)
@@ -182,7 +203,10 @@ void Server::summaryApi(const Request& request, Response& response)
         response.status = 400;
         return response.set_content("{\"error\":\"bad range or date\"}", "application/json");
     }
-    response.set_content(Exports::summaryJson(m_usage.summary(*range, false)), "application/json");
+    const UsageReport report = m_usage.summary(*range, false);
+    if (report.busy)
+        return Replies::busy(response, true);
+    response.set_content(Exports::summaryJson(report), "application/json");
 }
 
 void Server::sessionsExport(const Request& request, Response& response, bool csv)
@@ -192,31 +216,13 @@ void Server::sessionsExport(const Request& request, Response& response, bool csv
         response.status = 400;
         return response.set_content("bad range or date\n", "text/plain");
     }
+    if (!m_usage.readable())
+        return Replies::busy(response, !csv);
     const std::string app = request.get_param_value("app");
-    const bool oneApp = request.has_param("app");
     if (csv)
         response.set_header("Content-Disposition",
                             "attachment; filename=\"chronvel-" +
                                 range->anchor().toString(Qt::ISODate).toStdString() + ".csv\"");
-    const DateRange r = *range;
-    response.set_chunked_content_provider(
-        csv ? "text/csv; charset=utf-8" : "application/json",
-        [this, r, app, oneApp, csv](std::size_t, httplib::DataSink& sink) {
-            std::string buffer = csv ? Exports::csvHeader() : Exports::sessionsOpening(r);
-            bool first = true, open = true;
-            m_usage.forEachSession(r, oneApp ? &app : nullptr, [&](const SessionRow& row) {
-                buffer += csv ? Exports::csvLine(row) : Exports::sessionJson(row, first);
-                first = false;
-                if (buffer.size() > 64 * 1024 && open) {
-                    open = sink.write(buffer.data(), buffer.size());
-                    buffer.clear();
-                }
-            });
-            if (!csv)
-                buffer += Exports::sessionsClosing();
-            if (open)
-                sink.write(buffer.data(), buffer.size());
-            sink.done();
-            return true;
-        });
+    SessionExport::respond(m_usage, *range, request.has_param("app") ? &app : nullptr, csv, t_gzip,
+                           response);
 }

@@ -19,6 +19,7 @@ public:
     struct Limits {
         int workers = 8;
         int queuedConnections = 32;
+        int backlog = 4096; // the kernel's usual somaxconn
         int readTimeoutSeconds = 5;
         int writeTimeoutSeconds = 10;
         int keepAliveSeconds = 2;

@@ -1,59 +1,11 @@
 #include "dashboard/SessionSource.h"
 
+#include "dashboard/SqliteRead.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-// The path as a file: URI, so that mode=ro can be asked for; everything but
-// unreserved characters and '/' is escaped.
-std::string readOnlyUri(const std::string& path)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string uri = "file:";
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            uri += char(c);
-        } else {
-            uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 15];
-        }
-    }
-    return uri + "?mode=ro";
-}
-
-std::string_view textOf(SQLite::Column column)
-{
-    if (column.getType() != SQLITE_TEXT)
-        return {};
-    return std::string_view(column.getText(), std::size_t(column.getBytes()));
-}
-
-double realOf(SQLite::Column column)
-{
-    const int type = column.getType();
-    return type == SQLITE_FLOAT || type == SQLITE_INTEGER ? column.getDouble() : 0.0;
-}
-
-// SQLite's own handler backs off to 100 ms between tries, and a reader that
-// polls that seldom can be starved by a writer committing back to back: each
-// try lands while the writer holds its pending lock again. Trying every
-// millisecond finds the gap between two commits; the wait still ends after
-// about 2 s.
-int retrySoon(void*, int tries)
-{
-    constexpr int limit = 2000;
-    if (tries >= limit)
-        return 0;
-    usleep(1000);
-    return 1;
-}
-
-} // namespace
 
 SessionSource::SessionSource(std::string path) : m_path(std::move(path)) {}
 
@@ -68,6 +20,7 @@ SessionSource::State SessionSource::refresh()
         m_state = State::Missing;
         return m_state;
     }
+    m_size = std::int64_t(info.st_size);
     const std::string identity = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
     if (identity != m_identity)
         m_db.reset();
@@ -75,11 +28,13 @@ SessionSource::State SessionSource::refresh()
     if (m_db)
         return m_state;
     try {
-        m_db = std::make_unique<SQLite::Database>(readOnlyUri(m_path),
+        m_db = std::make_unique<SQLite::Database>(SqliteRead::readOnlyUri(m_path),
                                                   SQLite::OPEN_READONLY | SQLite::OPEN_URI, 2000);
         // Reading the schema is what tells a database from any other file.
-        sqlite3_busy_handler(m_db->getHandle(), retrySoon, nullptr);
+        sqlite3_busy_handler(m_db->getHandle(), SqliteRead::retrySoon, nullptr);
         m_db->execAndGet("SELECT count(*) FROM sqlite_schema");
+        ++m_openings;
+        m_busy = false;
         m_state = State::Ready;
         m_detail.clear();
     } catch (const std::exception& error) {
@@ -93,7 +48,8 @@ void SessionSource::fail(const std::exception& error)
     const auto* sql = dynamic_cast<const SQLite::Exception*>(&error);
     const int code = sql ? sql->getErrorCode() : SQLITE_ERROR;
     m_detail = error.what();
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+    m_busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    if (m_busy)
         return; // still usable; the next request tries again
     if (code == SQLITE_ERROR && m_detail.find("no such table") != std::string::npos)
         return; // a database without sessions yet: shown as empty
@@ -102,8 +58,43 @@ void SessionSource::fail(const std::exception& error)
         code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? State::NotDatabase : State::Unreadable;
 }
 
+std::optional<std::int64_t> SessionSource::dataVersion()
+{
+    return integer("PRAGMA data_version", -1);
+}
+
+std::optional<std::int64_t> SessionSource::rowCount(std::int64_t above)
+{
+    // Without a condition SQLite counts the pages of the smallest index.
+    return above < 0 ? integer("SELECT count(*) FROM app_sessions", -1)
+                     : integer("SELECT count(*) FROM app_sessions WHERE id > ?", above);
+}
+
+std::optional<std::int64_t> SessionSource::maxId()
+{
+    return integer("SELECT coalesce(max(id), 0) FROM app_sessions", -1);
+}
+
+std::optional<std::int64_t> SessionSource::integer(const std::string& sql, std::int64_t parameter)
+{
+    if (!m_db)
+        return std::nullopt;
+    try {
+        SQLite::Statement query(*m_db, sql);
+        if (parameter >= 0)
+            query.bind(1, parameter);
+        if (!query.executeStep())
+            return std::nullopt;
+        m_busy = false;
+        return query.getColumn(0).getInt64();
+    } catch (const std::exception& error) {
+        fail(error);
+        return std::nullopt;
+    }
+}
+
 int SessionSource::forEachAfter(std::int64_t after, int limit,
-                                const std::function<void(const RawRow&)>& visit)
+                                const std::function<void(const RawRow&)>& visit, std::int64_t upTo)
 {
     if (!m_db)
         return 0;
@@ -112,7 +103,7 @@ int SessionSource::forEachAfter(std::int64_t after, int limit,
     sqlite3_stmt* row = nullptr;
     int code = sqlite3_prepare_v2(m_db->getHandle(),
                                   "SELECT id, bundleID, appName, startTime, duration "
-                                  "FROM app_sessions WHERE id > ? ORDER BY id LIMIT ?",
+                                  "FROM app_sessions WHERE id > ? AND id <= ? ORDER BY id LIMIT ?",
                                   -1, &row, nullptr);
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owner(row, sqlite3_finalize);
     auto text = [row](int i) {
@@ -124,7 +115,8 @@ int SessionSource::forEachAfter(std::int64_t after, int limit,
     int count = 0;
     if (code == SQLITE_OK) {
         sqlite3_bind_int64(row, 1, after);
-        sqlite3_bind_int(row, 2, limit);
+        sqlite3_bind_int64(row, 2, upTo);
+        sqlite3_bind_int(row, 3, limit);
         while ((code = sqlite3_step(row)) == SQLITE_ROW) {
             const int type = sqlite3_column_type(row, 4);
             visit({sqlite3_column_int64(row, 0), text(1), text(2), text(3),
@@ -137,6 +129,7 @@ int SessionSource::forEachAfter(std::int64_t after, int limit,
         fail(SQLite::Exception(m_db->getHandle(), code));
         return -1;
     }
+    m_busy = false;
     return count;
 }
 
@@ -159,6 +152,8 @@ void SessionSource::forEachBetween(const Filter& filter,
     sql += " WHERE startTime >= ? AND startTime < ?";
     if (filter.bundleID)
         sql += " AND bundleID = ?";
+    if (!filter.endAfterText.empty())
+        sql += " AND (endTime IS NULL OR endTime > ?)";
     sql += filter.newestFirst ? " ORDER BY startTime DESC" : " ORDER BY startTime";
     sql += " LIMIT ?";
     try {
@@ -168,17 +163,20 @@ void SessionSource::forEachBetween(const Filter& filter,
         query.bind(index++, filter.endText);
         if (filter.bundleID)
             query.bind(index++, *filter.bundleID);
+        if (!filter.endAfterText.empty())
+            query.bind(index++, filter.endAfterText);
         query.bind(index, filter.limit);
         SessionRow row;
         while (query.executeStep()) {
             row.id = query.getColumn(0).getInt64();
-            row.bundleID = textOf(query.getColumn(1));
-            row.appName = textOf(query.getColumn(2));
-            row.startTime = textOf(query.getColumn(3));
-            row.endTime = textOf(query.getColumn(4));
-            row.duration = realOf(query.getColumn(5));
+            row.bundleID = SqliteRead::textOf(query.getColumn(1));
+            row.appName = SqliteRead::textOf(query.getColumn(2));
+            row.startTime = SqliteRead::textOf(query.getColumn(3));
+            row.endTime = SqliteRead::textOf(query.getColumn(4));
+            row.duration = SqliteRead::realOf(query.getColumn(5));
             visit(row);
         }
+        m_busy = false;
     } catch (const std::exception& error) {
         fail(error);
     }
@@ -186,7 +184,7 @@ void SessionSource::forEachBetween(const Filter& filter,
 
 void SessionSource::beginRead()
 {
-    if (!m_db)
+    if (!m_db || m_reads++ > 0)
         return;
     try {
         m_db->exec("BEGIN DEFERRED");
@@ -197,6 +195,8 @@ void SessionSource::beginRead()
 
 void SessionSource::endRead()
 {
+    if (m_reads > 0 && --m_reads > 0)
+        return;
     if (!m_db || sqlite3_get_autocommit(m_db->getHandle()))
         return;
     try {

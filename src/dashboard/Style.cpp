@@ -78,3 +78,13 @@ const std::string& Style::css()
     static const std::string text(sheet);
     return text;
 }
+
+const std::string& Style::icon()
+{
+    static const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\">"
+        "<circle cx=\"16\" cy=\"16\" r=\"14\" fill=\"#1d4ed8\"/>"
+        "<path d=\"M16 7v9l6 4\" stroke=\"#fff\" stroke-width=\"3\" fill=\"none\" "
+        "stroke-linecap=\"round\"/></svg>";
+    return svg;
+}

@@ -8,4 +8,7 @@ namespace Style {
 
 const std::string& css();
 
+// The tab's icon: a clock face in the timeline's first colour.
+const std::string& icon();
+
 } // namespace Style

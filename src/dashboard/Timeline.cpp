@@ -35,10 +35,17 @@ void Timeline::render(const Labels& labels, const UsageReport& report, std::stri
         return labelWidth + plot * s / span;
     };
 
+    // A lane per application of the day, then one for each application seen
+    // only in a session carried over from the day before.
     std::unordered_map<std::string, std::size_t> laneOf;
-    for (std::size_t i = 0; i < report.apps.size(); ++i)
-        laneOf.emplace(report.apps[i].bundleID, i);
-    const double height = axis + lane * double(std::max<std::size_t>(report.apps.size(), 1)) + 4;
+    std::vector<std::string> names;
+    for (const UsageReport::App& app : report.apps)
+        if (laneOf.emplace(app.bundleID, names.size()).second)
+            names.push_back(app.name);
+    for (const SessionRow& s : report.carried)
+        if (laneOf.emplace(s.bundleID, names.size()).second)
+            names.push_back(s.appName);
+    const double height = axis + lane * double(std::max<std::size_t>(names.size(), 1)) + 4;
     const std::string title = labels[Labels::Timeline] + " — " + labels.heading(report.range);
     svg.reserve(svg.size() + 4096 + report.sessions.size() * 240);
     svg += "<svg class=\"chart timeline\" role=\"img\" aria-labelledby=\"timeline-t\" "
@@ -58,15 +65,15 @@ void Timeline::render(const Labels& labels, const UsageReport& report, std::stri
                    "\" text-anchor=\"middle\">" + LocalCalendar::clockText(t).substr(0, 5) +
                    "</text>";
     }
-    for (std::size_t i = 0; i < report.apps.size(); ++i)
+    for (std::size_t i = 0; i < names.size(); ++i)
         svg += "<text class=\"label\" x=\"" + num(labelWidth - 8) + "\" y=\"" +
                num(axis + lane * double(i) + 14) + "\" text-anchor=\"end\">" +
-               Html::escape(report.apps[i].name) + "</text>";
+               Html::escape(names[i]) + "</text>";
 
-    for (const SessionRow& s : report.sessions) {
+    const auto block = [&](const SessionRow& s) {
         const auto found = laneOf.find(s.bundleID);
         if (found == laneOf.end())
-            continue;
+            return;
         const TimePoint start = Html::instantOf(s.startTime);
         const TimePoint stop =
             start + duration_cast<system_clock::duration>(duration<double>(s.duration));
@@ -79,6 +86,10 @@ void Timeline::render(const Labels& labels, const UsageReport& report, std::stri
                "\" y=\"" + num(axis + lane * double(found->second) + 3) + "\" width=\"" + num(w) +
                "\" height=\"" + num(lane - 6) + "\"><title>" + Html::escape(tip) +
                "</title></rect>";
-    }
+    };
+    for (const SessionRow& s : report.carried)
+        block(s);
+    for (const SessionRow& s : report.sessions)
+        block(s);
     svg += "</svg>";
 }

@@ -3,7 +3,12 @@
 #include "dashboard/DaySummary.h"
 #include "dashboard/LocalCalendar.h"
 
+#include <algorithm>
+
 namespace {
+
+// How far before a day a session that runs into it is looked for.
+constexpr auto carriedFrom = std::chrono::hours(48);
 
 std::string textOf(TimePoint instant)
 {
@@ -54,28 +59,64 @@ UsageReport Usage::day(const DateRange& range, bool withTimeline)
 {
     UsageReport report(range);
     auto source = takeSource();
-    std::vector<SessionRow> rows;
+    std::vector<SessionRow> rows, carried;
     if (source->refresh() == SessionSource::State::Ready) {
         SessionSource::Filter filter;
         filter.beginText = textOf(range.begin());
         filter.endText = textOf(range.end());
+        source->beginRead();
         rows = source->between(filter);
+        // Sessions that ran past midnight into this day; the tracker ends its
+        // sessions at midnight, so only older rows do, and none by days.
+        filter.endText = filter.beginText;
+        filter.beginText = textOf(range.begin() - carriedFrom);
+        filter.endAfterText = textOf(range.begin());
+        carried = source->between(filter);
+        source->endRead();
     }
     report.state = source->state();
     report.detail = source->detail();
+    report.busy = source->busy();
     giveBack(std::move(source));
-    DaySummary::fill(report, std::move(rows));
-    if (!withTimeline)
+    if (!report.busy)
+        DaySummary::fill(report, std::move(rows), std::move(carried));
+    keepOrRecall(report);
+    if (!withTimeline) {
         report.sessions.clear();
+        report.carried.clear();
+    }
     return report;
+}
+
+void Usage::keepOrRecall(UsageReport& report)
+{
+    constexpr std::size_t keptDays = 8;
+    std::lock_guard lock(m_daysMutex);
+    const auto same = std::find_if(m_goodDays.begin(), m_goodDays.end(), [&](const auto& kept) {
+        return kept.range.first() == report.range.first();
+    });
+    if (!report.busy) {
+        if (same != m_goodDays.end())
+            m_goodDays.erase(same);
+        m_goodDays.push_front(report);
+        if (m_goodDays.size() > keptDays)
+            m_goodDays.pop_back();
+    } else if (same != m_goodDays.end()) {
+        report = *same;
+        report.busy = report.stale = true;
+    }
 }
 
 void Usage::refresh(UsageReport& report)
 {
     report.state = m_source.refresh();
-    m_totals.topUp(m_source);
+    m_sync.topUp(m_source);
     report.state = m_source.state();
     report.detail = m_source.detail();
+    // The totals stay as they were last right; they are shown as such, if
+    // anything was ever counted.
+    report.busy = m_source.busy();
+    report.stale = report.busy && m_sync.lastId() > 0;
 }
 
 void Usage::fillTotals(UsageReport& report) const
@@ -113,7 +154,7 @@ UsageReport Usage::application(const DateRange& range, const std::string& bundle
     // few rows stored since the top-up above are read inside the same read
     // as the list.
     m_source.beginRead();
-    m_totals.topUp(m_source);
+    m_sync.topUp(m_source);
     fillTotals(report);
     const int app = m_totals.appIndex(bundleID);
     UsageReport::App subject{bundleID, bundleID, 0.0, 0};
@@ -142,24 +183,42 @@ UsageReport Usage::application(const DateRange& range, const std::string& bundle
             m_totals.allSessionsOf(app) < m_totals.sessionCount(range.first(), range.last());
         report.sessions = m_source.between(filter);
         report.sessionsCut = subject.sessions > std::int64_t(report.sessions.size());
+        if (m_source.busy())
+            report.busy = report.stale = true;
     }
     m_source.endRead();
     return report;
 }
 
-void Usage::forEachSession(const DateRange& range, const std::string* bundleID,
+bool Usage::readable()
+{
+    auto source = takeSource();
+    const bool busy =
+        source->refresh() == SessionSource::State::Ready && !source->maxId() && source->busy();
+    giveBack(std::move(source));
+    return !busy;
+}
+
+bool Usage::forEachSession(const DateRange& range, const std::string* bundleID,
                            const std::function<void(const SessionRow&)>& visit)
 {
     auto source = takeSource();
+    bool whole = true;
     if (source->refresh() == SessionSource::State::Ready) {
         for (const QDate& day : range.days()) {
             SessionSource::Filter filter;
             filter.beginText = textOf(LocalCalendar::midnight(day));
             filter.endText = textOf(LocalCalendar::midnight(day.addDays(1)));
             filter.bundleID = bundleID;
-            for (const SessionRow& row : source->between(filter))
+            const std::vector<SessionRow> rows = source->between(filter);
+            if (source->busy()) {
+                whole = false;
+                break;
+            }
+            for (const SessionRow& row : rows)
                 visit(row);
         }
     }
     giveBack(std::move(source));
+    return whole;
 }

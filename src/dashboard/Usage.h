@@ -2,9 +2,11 @@
 
 #include "dashboard/DayTotals.h"
 #include "dashboard/SessionSource.h"
+#include "dashboard/TotalsSync.h"
 #include "dashboard/UsageReport.h"
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,13 +37,18 @@ public:
     // Every session that started in the range, optionally of one application,
     // in time order. Read a day at a time, each day's rows in memory before
     // visit sees them, so no read stays open while a slow client is sent to.
-    void forEachSession(const DateRange& range, const std::string* bundleID,
+    // False when a writer held the file too long (rows may have been left out).
+    bool forEachSession(const DateRange& range, const std::string* bundleID,
                         const std::function<void(const SessionRow&)>& visit);
+    // False while a writer holds the file past the wait.
+    bool readable();
 
     const std::string& path() const { return m_path; }
 
 private:
     void refresh(UsageReport& report);
+    // The last good answer for a day when this one could not be read.
+    void keepOrRecall(UsageReport& report);
     void fillTotals(UsageReport& report) const;
     UsageReport day(const DateRange& range, bool withTimeline);
     std::unique_ptr<SessionSource> takeSource();
@@ -51,7 +58,10 @@ private:
     std::mutex m_mutex; // the totals and m_source
     SessionSource m_source;
     DayTotals m_totals;
+    TotalsSync m_sync{m_totals};
     std::mutex m_poolMutex;
     std::vector<std::unique_ptr<SessionSource>> m_pool;
     std::thread m_builder;
+    std::mutex m_daysMutex;
+    std::list<UsageReport> m_goodDays; // the newest first, a few
 };

@@ -34,5 +34,10 @@ struct UsageReport {
     DayTotals::Hours hours{};         // the whole range, all applications
     std::optional<App> app;           // the application page's subject
     std::vector<SessionRow> sessions; // the day's sessions, or the application's newest
+    std::vector<SessionRow> carried;  // sessions started before the day that ran into it
     bool sessionsCut = false;         // more sessions exist than were read
+    // A writer held the file past the wait: `stale` when the figures are the
+    // last ones read before, otherwise there are none to show.
+    bool busy = false;
+    bool stale = false;
 };

@@ -26,6 +26,8 @@ std::string percent(double part, double whole)
 // The state of the file when it cannot show anything, or nothing at all.
 std::string notice(const Labels& labels, const UsageReport& report)
 {
+    if (report.stale)
+        return "<p class=\"notice\" role=\"status\" id=\"stale\">" + labels[Labels::Busy] + "</p>";
     switch (report.state) {
     case SessionSource::State::Missing:
         return "<p class=\"notice\" role=\"status\">" + labels[Labels::NoData] + "</p>";
@@ -105,7 +107,8 @@ std::string Views::summary(const Labels& labels, const UsageReport& report, QDat
 {
     std::string body = totalLine(labels, report.total, report.sessionCount);
     body += notice(labels, report);
-    if (report.sessionCount > 0) {
+    // A day may hold only time carried over from a session started before it.
+    if (report.sessionCount > 0 || !report.carried.empty()) {
         body += appsSection(labels, report);
         body += periodSection(labels, report);
         if (report.range.kind() == DateRange::Kind::Day) {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -10,6 +11,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <optional>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +20,35 @@ namespace {
 
 constexpr qint64 waitMs = 2000;
 constexpr int retryMs = 100;
+
+// The owner of the IPv4 socket listening on `port` (any local address),
+// from the kernel's table: "sl local rem st tx:rx tr:when retrnsmt uid ...".
+std::optional<uint> listenerUid(quint16 port)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray wanted = QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 8 || fields[3] != "0A")
+            continue;
+        const int colon = fields[1].indexOf(':');
+        if (colon > 0 && fields[1].mid(colon + 1) == wanted)
+            return fields[7].toUInt();
+    }
+    return std::nullopt;
+}
+
+QString userName(uint uid)
+{
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[1024];
+    if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
 
 } // namespace
 
@@ -106,6 +138,21 @@ void DashboardLauncher::answered()
     closeProbe();
     m_retry->stop();
     m_waiting = false;
+    const quint16 port = quint16(m_url.port(80));
+    const auto owner = listenerUid(port);
+    if (owner && *owner != getuid()) {
+        // Their page would only answer 403, and the user's own dashboard
+        // cannot start while the port is taken.
+        const QString message =
+            QStringLiteral("Port %1 is held by a program of user %2 (uid %3), so your dashboard "
+                           "cannot start there.")
+                .arg(port)
+                .arg(userName(*owner))
+                .arg(*owner);
+        qWarning("%s", qPrintable(message));
+        emit heldByOther(message);
+        return;
+    }
     m_openUrl(m_url);
 }
 

@@ -14,7 +14,10 @@ class QTimer;
 // answers, waiting at most two seconds (then it is opened anyway, and
 // failed() says nothing answered). Never blocks the caller's thread.
 // The probe is a plain non-blocking connect to the address's IPv4 loopback
-// port: the program then needs no network library for one button.
+// port: the program then needs no network library for one button. What
+// answers must belong to this user (the kernel's socket table names the
+// listener's owner): another user's program on the port is not opened, and
+// heldByOther() says whose it is.
 class DashboardLauncher final : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +35,7 @@ public:
 signals:
     void started(qint64 pid);
     void failed();
+    void heldByOther(const QString& message);
 
 private:
     void probe();

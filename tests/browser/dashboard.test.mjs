@@ -141,6 +141,8 @@ try {
     app: `/dashboard/app/${encodeURIComponent(top.id)}?range=week&date=${day}`,
   };
   for (const [lang, base] of [['en', en], ['zh', zh]]) {
+    // The page's language is the browser's, as a Chinese or English browser asks.
+    await page.setExtraHTTPHeaders({ 'Accept-Language': lang === 'zh' ? 'zh-CN,zh;q=0.9' : 'en-US,en;q=0.9' });
     for (const scheme of ['light', 'dark']) {
       await page.emulateMedia({ colorScheme: scheme });
       for (const [view, path] of Object.entries(views)) {

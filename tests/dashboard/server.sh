@@ -59,6 +59,38 @@ expect 200 "still answering after that" "$base/dashboard"
 if id nobody >/dev/null 2>&1 && [ "$(id -u)" = 0 ]; then
     got=$(setpriv --reuid=nobody --regid=nogroup --clear-groups curl -s -o /dev/null -w "%{http_code}" "$base/dashboard" || true)
     if [ "$got" = 403 ]; then echo "ok   403 another user (nobody)"; else echo "FAIL $got (wanted 403) another user"; fails=$((fails + 1)); fi
+    # A bounded flood from nobody: 500 idle connections and 60 that send half
+    # a request and stall, held for 12 s at most. The owner's pages must keep
+    # their pace meanwhile: nobody's connections are closed unread.
+    setpriv --reuid=nobody --regid=nogroup --clear-groups timeout 15 /usr/bin/python3 -c '
+import socket, sys, time
+port, held = int(sys.argv[1]), []
+for i in range(560):
+    s = socket.socket()
+    s.settimeout(2)
+    try:
+        s.connect(("127.0.0.1", port))
+        if i < 60:
+            s.send(b"GET /dashboard HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n" % port)
+    except OSError:
+        pass
+    held.append(s)
+print("flooding", flush=True)
+time.sleep(12)
+' "$port" >"$work/flood" 2>&1 &
+    flood=$!
+    for _ in $(seq 100); do grep -q flooding "$work/flood" && break; sleep 0.1; done
+    # A flood that never started would prove nothing.
+    grep -q flooding "$work/flood" || { echo "FAIL the flood did not start: $(cat "$work/flood")"; fails=$((fails + 1)); }
+    slowest=0
+    for _ in $(seq 10); do
+        t=$(curl -s -o /dev/null -m 5 -w "%{http_code} %{time_total}" "$base/dashboard" || echo "000 5")
+        [ "${t%% *}" = 200 ] || slowest=99
+        slowest=$(awk -v a="$slowest" -v b="${t#* }" 'BEGIN {print (b > a) ? b : a}')
+    done
+    kill "$flood" 2>/dev/null || true
+    wait "$flood" 2>/dev/null || true
+    if awk -v s="$slowest" 'BEGIN {exit !(s < 1.0)}'; then echo "ok   owner's slowest page ${slowest}s during nobody's flood"; else echo "FAIL owner's slowest page ${slowest}s during nobody's flood"; fails=$((fails + 1)); fi
 else
     echo "skip another user: needs root to switch to nobody"
 fi
@@ -74,40 +106,51 @@ caps=$(grep -E "^Cap(Eff|Prm)" "/proc/$pid/status" | awk '{print $2}' | sort -u)
 if [ "$caps" = 0000000000000000 ]; then echo "ok   no capabilities after bind"; else echo "FAIL capabilities: $caps"; fails=$((fails + 1)); fi
 
 # As the package installs it: an ordinary user, the binary carrying
-# cap_net_bind_service, a port below 1024. It binds, then holds nothing.
-low=""
+# cap_net_bind_service. On 1012 it binds, then holds nothing; on any other
+# port below 1024 it refuses, so the capability opens no other service's port.
+other=""
 if [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1 && command -v setcap >/dev/null &&
-    [ "$(cat /proc/sys/net/ipv4/ip_unprivileged_port_start)" -gt 1000 ]; then
+    [ "$(cat /proc/sys/net/ipv4/ip_unprivileged_port_start)" -gt 1012 ]; then
     for p in $(shuf -i 600-999 -n 40); do
-        ss -Hltn "sport = :$p" | grep -q . || { low=$p; break; }
+        ss -Hltn "sport = :$p" | grep -q . || { other=$p; break; }
     done
 fi
-if [ -n "$low" ]; then
+if [ -n "$other" ]; then
     as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; }
     cp "$exe" "$work/plain"
     cp "$exe" "$work/granted"
     chmod 755 "$work/plain" "$work/granted"
     setcap cap_net_bind_service=+ep "$work/granted"
-    if as_nobody "$work/plain" --port "$low" --database "$db" 2>"$work/refused"; then
-        echo "FAIL port $low bound without the capability"; fails=$((fails + 1))
-    elif grep -q "setcap cap_net_bind_service=+ep" "$work/refused"; then echo "ok   no capability: names the setcap command"
-    else echo "FAIL unclear refusal: $(cat "$work/refused")"; fails=$((fails + 1)); fi
-    # setpriv itself, not the function: $! must be the dashboard's pid.
-    setpriv --reuid=nobody --regid=nogroup --clear-groups \
-        "$work/granted" --port "$low" --database "$db" 2>"$work/granted.log" &
-    granted=$!
-    for _ in $(seq 50); do as_nobody curl -s -o /dev/null "http://127.0.0.1:$low/" && break; sleep 0.1; done
-    got=$(as_nobody curl -s -o /dev/null -w "%{http_code}" "http://127.0.0.1:$low/dashboard" || true)
-    if [ "$got" = 200 ]; then echo "ok   200 nobody on port $low through the file capability"; else echo "FAIL $got nobody on port $low"; fails=$((fails + 1)); fi
-    got=$(curl -s -o /dev/null -w "%{http_code}" "http://127.0.0.1:$low/dashboard" || true)
-    if [ "$got" = 403 ]; then echo "ok   403 root asking nobody's dashboard"; else echo "FAIL $got root asking nobody's"; fails=$((fails + 1)); fi
-    state=$(grep -E "^(Cap(Inh|Prm|Eff|Amb)|NoNewPrivs):" "/proc/$granted/status" | awk '{print $1 $2}' | tr '\n' ' ')
-    if [ "$state" = "CapInh:0000000000000000 CapPrm:0000000000000000 CapEff:0000000000000000 CapAmb:0000000000000000 NoNewPrivs:1 " ]; then
-        echo "ok   after bind: $state"
-    else echo "FAIL after bind: $state"; fails=$((fails + 1)); fi
-    kill "$granted"
-    wait "$granted" 2>/dev/null || true
-    granted=""
+    for p in "$other" 25 80 443 631; do
+        if as_nobody timeout 5 "$work/granted" --port "$p" --database "$db" 2>"$work/refused"; then
+            echo "FAIL the capability bound port $p"; fails=$((fails + 1))
+        elif grep -q "1012" "$work/refused"; then echo "ok   the capability is for 1012 only: port $p refused"
+        else echo "FAIL unclear refusal on $p: $(cat "$work/refused")"; fails=$((fails + 1)); fi
+    done
+    if ss -Hltn "sport = :1012" | grep -q .; then
+        echo "skip the dashboard's own port: 1012 is taken on this machine"
+    else
+        if as_nobody "$work/plain" --port 1012 --database "$db" 2>"$work/refused"; then
+            echo "FAIL port 1012 bound without the capability"; fails=$((fails + 1))
+        elif grep -q "setcap cap_net_bind_service=+ep" "$work/refused"; then echo "ok   no capability: names the setcap command"
+        else echo "FAIL unclear refusal: $(cat "$work/refused")"; fails=$((fails + 1)); fi
+        # setpriv itself, not the function: $! must be the dashboard's pid.
+        setpriv --reuid=nobody --regid=nogroup --clear-groups \
+            "$work/granted" --port 1012 --database "$db" 2>"$work/granted.log" &
+        granted=$!
+        for _ in $(seq 50); do as_nobody curl -s -o /dev/null "http://127.0.0.1:1012/" && break; sleep 0.1; done
+        got=$(as_nobody curl -s -o /dev/null -w "%{http_code}" "http://127.0.0.1:1012/dashboard" || true)
+        if [ "$got" = 200 ]; then echo "ok   200 nobody on port 1012 through the file capability"; else echo "FAIL $got nobody on port 1012"; fails=$((fails + 1)); fi
+        got=$(curl -s -o /dev/null -w "%{http_code}" "http://127.0.0.1:1012/dashboard" || true)
+        if [ "$got" = 403 ]; then echo "ok   403 root asking nobody's dashboard"; else echo "FAIL $got root asking nobody's"; fails=$((fails + 1)); fi
+        state=$(grep -E "^(Cap(Inh|Prm|Eff|Amb)|NoNewPrivs):" "/proc/$granted/status" | awk '{print $1 $2}' | tr '\n' ' ')
+        if [ "$state" = "CapInh:0000000000000000 CapPrm:0000000000000000 CapEff:0000000000000000 CapAmb:0000000000000000 NoNewPrivs:1 " ]; then
+            echo "ok   after bind: $state"
+        else echo "FAIL after bind: $state"; fails=$((fails + 1)); fi
+        kill "$granted"
+        wait "$granted" 2>/dev/null || true
+        granted=""
+    fi
 else
     echo "skip the file capability: needs root, setcap and a free port below 1000"
 fi

@@ -1,3 +1,4 @@
+#include "dashboard/Labels.h"
 #include "dashboard/RequestPolicy.h"
 #include "dashboard/SocketTable.h"
 
@@ -52,6 +53,30 @@ private slots:
     {
         QFETCH(QString, host);
         QTEST(RequestPolicy::hostAllowed(host.toStdString(), 1012), "allowed");
+    }
+
+    // The page's language follows the browser's Accept-Language between
+    // Chinese and English, by weight, and the tray's rule otherwise.
+    void language_data()
+    {
+        QTest::addColumn<QString>("accept");
+        QTest::addColumn<int>("chinese"); // -1: the tray's rule
+        QTest::newRow("Chinese browser") << "zh-CN,zh;q=0.9,en;q=0.8" << 1;
+        QTest::newRow("English browser") << "en-US,en;q=0.9" << 0;
+        QTest::newRow("English first, Chinese next") << "en-GB, zh-TW;q=0.5" << 0;
+        QTest::newRow("Chinese weighed higher") << "en;q=0.3, zh-Hans;q=0.7" << 1;
+        QTest::newRow("capitals") << "ZH-cn" << 1;
+        QTest::newRow("neither: German") << "de-DE,de;q=0.9" << -1;
+        QTest::newRow("nothing") << "" << -1;
+        QTest::newRow("refused with q=0") << "zh;q=0, de" << -1;
+        QTest::newRow("a look-alike") << "zhx,enx" << -1;
+    }
+    void language()
+    {
+        QFETCH(QString, accept);
+        QFETCH(int, chinese);
+        const Labels labels = Labels::forRequest(accept.toStdString());
+        QCOMPARE(labels.chinese(), chinese < 0 ? Labels().chinese() : chinese == 1);
     }
 
     void method_data()

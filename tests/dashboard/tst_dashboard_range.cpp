@@ -121,6 +121,16 @@ private slots:
                                        << "2024-05-02x" << false;
         QTest::newRow("year below 1000") << "day"
                                          << "0999-05-02" << false;
+        QTest::newRow("first day shown") << "week"
+                                         << "1900-01-01" << true;
+        QTest::newRow("before the first year") << "day"
+                                               << "1899-12-31" << false;
+        QTest::newRow("last day shown") << "year"
+                                        << "2200-12-31" << true;
+        QTest::newRow("after the last year") << "day"
+                                             << "2201-01-01" << false;
+        QTest::newRow("the clock's nanoseconds overflow") << "day"
+                                                          << "9999-12-31" << false;
     }
     void query()
     {

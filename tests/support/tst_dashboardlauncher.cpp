@@ -4,6 +4,8 @@
 #include <QTcpServer>
 #include <QtTest>
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // The launcher against real sockets and the real dashboard program.
 class DashboardLauncherTest : public QObject {
@@ -55,6 +57,41 @@ private slots:
         launcher.open(QUrl(QStringLiteral("http://127.0.0.1:%1/dashboard").arg(port)));
         QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 4000);
         QCOMPARE(opened.size(), 1);
+        QVERIFY(!launcher.isWaiting());
+    }
+
+    // Another user's program took the port first: its page is not opened
+    // (it would answer 403) and the launcher says whose the port is.
+    void tellsWhoHoldsThePort()
+    {
+        if (getuid() != 0)
+            QSKIP("needs root to listen as another user");
+        const quint16 port = sparePort();
+        int ready[2];
+        QVERIFY(pipe(ready) == 0);
+        const pid_t holder = fork();
+        QVERIFY(holder >= 0);
+        if (holder == 0) {
+            QTcpServer server;
+            const bool ok = setuid(65534) == 0 && server.listen(QHostAddress::LocalHost, port);
+            (void)!::write(ready[1], ok ? "y" : "n", 1);
+            sleep(10); // bounded: the test kills it long before
+            _exit(0);
+        }
+        char answer = 0;
+        QCOMPARE(::read(ready[0], &answer, 1), ssize_t(1));
+        QCOMPARE(answer, 'y');
+        QList<QUrl> opened;
+        DashboardLauncher launcher([&](const QUrl& u) { opened.append(u); },
+                                   QStringLiteral("/nonexistent/should-not-start"));
+        QSignalSpy held(&launcher, &DashboardLauncher::heldByOther);
+        launcher.open(QUrl(QStringLiteral("http://127.0.0.1:%1/dashboard").arg(port)));
+        QTRY_COMPARE(held.size(), 1);
+        ::kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+        QVERIFY2(held.first().first().toString().contains(QStringLiteral("uid 65534")),
+                 qPrintable(held.first().first().toString()));
+        QCOMPARE(opened.size(), 0);
         QVERIFY(!launcher.isWaiting());
     }
 

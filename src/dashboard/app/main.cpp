@@ -32,6 +32,14 @@ int main(int argc, char** argv)
     // every request; from the heap they are reused.
     mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
 
+    // The package grants the capability for the dashboard's own port. Any
+    // other port is bound without it, as any program would bind it, so the
+    // binary cannot be used to take another service's privileged port.
+    if (options->port != Options::dashboardPort && !Capabilities::dropAll(error)) {
+        std::fprintf(stderr, "chronvel-dashboard: %s\n", error.c_str());
+        return 1;
+    }
+
     Usage usage(options->database);
     Server server(usage, options->port);
     if (!server.bind()) {
