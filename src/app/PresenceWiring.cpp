@@ -13,7 +13,7 @@
 #include "platform/presence/X11ScreenSaverSource.h"
 
 void addPresenceSources(PresenceMonitor& monitor, const PresenceSettings& settings,
-                        std::function<void()> beforeSleep)
+                        std::function<void(std::function<void()> done)> beforeSleep)
 {
     PresenceMonitor* m = &monitor;
 

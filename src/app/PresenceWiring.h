@@ -14,6 +14,6 @@ class PresenceSettings;
 // session's state from the monitor. Each source connects to a bus or to the X
 // server, synchronously, so start-up adds them after the orb's first frame.
 // beforeSleep runs when the machine is about to sleep, after the session was
-// cut and before the sleep delay lock is released.
+// cut; the sleep delay lock is released when it calls its `done`.
 void addPresenceSources(PresenceMonitor& monitor, const PresenceSettings& settings,
-                        std::function<void()> beforeSleep = {});
+                        std::function<void(std::function<void()> done)> beforeSleep = {});

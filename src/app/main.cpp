@@ -113,7 +113,9 @@ int main(int argc, char* argv[])
     SessionRescue rescue(tracker, store);
     QObject::connect(&delegate, &AppDelegate::launchSettled, &presence, [&] {
         addPresenceSources(presence, PresenceSettings(PresenceSettings::defaultPath()),
-                           [&store] { store.flush(std::chrono::seconds(2)); });
+                           [&store](std::function<void()> done) {
+                               store.flushThen(std::chrono::seconds(2), std::move(done));
+                           });
         limits.start();
         // Start-up's transient allocations are over.
         returnFreeMemory();

@@ -31,6 +31,8 @@ DataStore::DataStore(QString path, Clock clock, QObject* parent)
 DataStore::~DataStore()
 {
     close();
+    if (m_flushWaiter.joinable())
+        m_flushWaiter.join();
 }
 
 QString DataStore::defaultPath()
@@ -156,6 +158,18 @@ bool DataStore::flush(std::chrono::milliseconds timeout)
     while (!m_writer->hasTriedOpening() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     return m_writer->hasTriedOpening() && m_queue.waitUntilEmpty(deadline);
+}
+
+void DataStore::flushThen(std::chrono::milliseconds timeout, std::function<void()> done)
+{
+    // One waiter at a time; the last one ends within its own timeout, and
+    // sleeps do not come closer together than that.
+    if (m_flushWaiter.joinable())
+        m_flushWaiter.join();
+    m_flushWaiter = std::thread([this, timeout, done = std::move(done)]() mutable {
+        flush(timeout);
+        QMetaObject::invokeMethod(this, std::move(done), Qt::QueuedConnection);
+    });
 }
 
 std::size_t DataStore::drain(std::chrono::milliseconds timeout)

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 class SessionWriter;
 class TodayReader;
@@ -87,6 +88,10 @@ public:
     // Waits until the writer has tried the file once and the queue is empty;
     // false when the timeout passed first.
     bool flush(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // The same wait on a thread of its own; `done` then runs on the store's
+    // thread. The caller never waits on the disk (before a sleep, the delay
+    // lock is let go in `done`).
+    void flushThen(std::chrono::milliseconds timeout, std::function<void()> done);
     // Waits at most the timeout for the queue to be written, leaving the
     // writer running (the exit hook: the process ends with it); what is left
     // is counted on standard error. Returns that count.
@@ -126,5 +131,6 @@ private:
     StoreNotice m_notice;
     std::size_t m_dropped = 0;
     bool m_closed = false;
+    std::thread m_flushWaiter;
     std::chrono::steady_clock::time_point m_firstTryDeadline;
 };

@@ -170,11 +170,18 @@ void LogindSource::prepareForSleep(bool start)
         setState(true, m_locked);
         // The store writes behind; what it holds must be on disk before the
         // delay lock goes.
+        const quint64 round = ++m_sleepRound;
+        const auto release = [this, round] {
+            if (round == m_sleepRound)
+                m_sleepDelay = QDBusUnixFileDescriptor();
+        };
         if (m_beforeSleep)
-            m_beforeSleep();
-        m_sleepDelay = QDBusUnixFileDescriptor();
+            m_beforeSleep(release);
+        else
+            release();
         return;
     }
+    ++m_sleepRound;
     setState(false, m_locked);
     takeSleepDelay();
 }

@@ -29,9 +29,12 @@ public:
     // video playing); answers false at once when logind is not there.
     void queryIdleInhibited(IdleWatch::Answer answer);
 
-    // Runs after the cut and before the sleep delay lock is released: the
-    // place to wait until the cut session is written.
-    void setBeforeSleep(std::function<void()> work) { m_beforeSleep = std::move(work); }
+    // Runs after the cut; the sleep delay lock is released when it calls
+    // `done` (on this thread), so the work may take its time elsewhere
+    // (the cut session written) without holding up this thread. logind
+    // sleeps anyway once its own delay is over.
+    using BeforeSleep = std::function<void(std::function<void()> done)>;
+    void setBeforeSleep(BeforeSleep work) { m_beforeSleep = std::move(work); }
 
 private slots:
     void prepareForSleep(bool start);
@@ -51,7 +54,10 @@ private:
     QDBusConnection m_bus;
     QDBusServiceWatcher* m_watcher = nullptr;
     QDBusUnixFileDescriptor m_sleepDelay;
-    std::function<void()> m_beforeSleep;
+    BeforeSleep m_beforeSleep;
+    // Bumped at each sleep and resume, so a late `done` of an earlier sleep
+    // never lets go of the lock taken after the resume.
+    quint64 m_sleepRound = 0;
     QString m_sessionPath;
     bool m_attached = false;
     bool m_sleeping = false;
