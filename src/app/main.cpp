@@ -9,6 +9,7 @@
 #include "devices/DeviceCopier.h"
 #include "devices/DeviceIdentity.h"
 #include "limits/LimitSetup.h"
+#include "menubar/MenuBarController.h"
 #include "orb/OrbWindowManager.h"
 #include "platform/PresenceMonitor.h"
 #include "platform/files/PrivateFolder.h"
@@ -17,6 +18,7 @@
 #include "store/DataStore.h"
 #include "support/DashboardLauncher.h"
 #include "support/ProgramIcon.h"
+#include "support/text/L10n.h"
 #include "tracking/AppTracker.h"
 #include "tracking/UserActions.h"
 
@@ -124,6 +126,16 @@ int main(int argc, char* argv[])
         QObject::connect(&delegate, &AppDelegate::launchSettled, deviceCopier.get(),
                          &DeviceCopier::start);
     delegate.applicationDidFinishLaunching();
+    // Beside the figures in the menu: a daily limit's time left, and why
+    // copies for other devices are not written.
+    MenuBarController& menu = *delegate.menuBarController();
+    menu.setRowNote(
+        [&monitor = limits.monitor()](const QString& id) { return monitor.timeLeftText(id); });
+    menu.setStatusLines([&deviceCopier] {
+        const QString problem =
+            deviceCopier ? deviceCopier->problemText(L10n::isChinese()) : QString();
+        return problem.isEmpty() ? QStringList() : QStringList{problem};
+    });
     const int status = app.exec();
     // The termination sequence queued the open session; it and anything the
     // disk held back are written now, waiting at most 3 s on a lock; what is

@@ -55,6 +55,12 @@ QString DeviceCopier::deviceFolder() const
     return QDir(m_settings.folder()).filePath(m_deviceId);
 }
 
+QString DeviceCopier::problemText(bool chinese) const
+{
+    std::lock_guard lock(m_mutex);
+    return chinese ? m_problemChinese : m_problem;
+}
+
 QString DeviceCopier::problem() const
 {
     std::lock_guard lock(m_mutex);
@@ -151,11 +157,13 @@ bool DeviceCopier::round(CopyWriter& writer, Kind kind)
     // The sync folder itself is the user's to make: a mistyped path must not
     // quietly become a folder that nothing syncs.
     if (!root.isDir()) {
-        setProblem(QStringLiteral("the devices folder %1 does not exist").arg(root.filePath()));
+        setProblem(QStringLiteral("The devices folder %1 does not exist").arg(root.filePath()),
+                   QStringLiteral("设备文件夹 %1 不存在").arg(root.filePath()));
         return false;
     }
     if (!QDir().mkpath(folder) || ::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
-        setProblem(QStringLiteral("the devices folder %1 cannot be written").arg(folder));
+        setProblem(QStringLiteral("The devices folder %1 cannot be written").arg(folder),
+                   QStringLiteral("无法写入设备文件夹 %1").arg(folder));
         return false;
     }
     bool wrote = false;
@@ -258,19 +266,21 @@ bool DeviceCopier::round(CopyWriter& writer, Kind kind)
         if (kind == Kind::check && rowsOf(m_prints) != m_expectedRows)
             return round(writer, Kind::full) || wrote;
     } catch (const CopyWriter::CopyError& error) {
-        setProblem(QStringLiteral("copies for other devices are not written: %1")
-                       .arg(QString::fromUtf8(error.what())));
+        const QString detail = QString::fromUtf8(error.what());
+        setProblem(QStringLiteral("Copies for other devices are not written: %1").arg(detail),
+                   QStringLiteral("未写入其他设备的副本：%1").arg(detail));
     }
     return wrote;
 }
 
-void DeviceCopier::setProblem(const QString& problem)
+void DeviceCopier::setProblem(const QString& problem, const QString& chinese)
 {
     {
         std::lock_guard lock(m_mutex);
         if (problem == m_problem)
             return;
         m_problem = problem;
+        m_problemChinese = chinese;
     }
     if (!problem.isEmpty())
         qCWarning(chronvelDevices, "%s", qPrintable(problem));

@@ -39,6 +39,8 @@ public:
     QString deviceFolder() const;
     // Empty while copies are written; otherwise why they are not.
     QString problem() const;
+    // The same for the views, in English or Chinese.
+    QString problemText(bool chinese) const;
 
     // The first round (every month compared) starts at once; later rounds
     // follow every interval.
@@ -60,7 +62,7 @@ private:
     enum class Kind { usual, check, full };
     void run();
     bool round(CopyWriter& writer, Kind kind);
-    void setProblem(const QString& problem);
+    void setProblem(const QString& problem, const QString& chinese = {});
     void request(bool full);
 
     DeviceSettings m_settings;
@@ -76,6 +78,7 @@ private:
     bool m_stopping = false;
     bool m_idle = true;
     QString m_problem;
+    QString m_problemChinese;
     std::unique_ptr<CopyWriter> m_writer;
     MonthFiles::Prints m_prints; // the copier thread's own
     bool m_primed = false;

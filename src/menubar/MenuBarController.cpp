@@ -118,6 +118,8 @@ QStringList MenuBarController::statusLines() const
     QStringList lines;
     if (const QString limitation = m_workspace.limitation(); !limitation.isEmpty())
         lines.append(limitation);
+    if (m_moreStatusLines)
+        lines.append(m_moreStatusLines());
     return lines;
 }
 
@@ -163,9 +165,12 @@ void MenuBarController::buildMenu()
             const AppUsageSummary& entry = usage[i];
             const QString name = menu->fontMetrics().elidedText(entry.appName, Qt::ElideRight,
                                                                 MenuItems::rowNameWidth);
-            QAction* row = menu->addAction(QStringLiteral("  ") + MenuItems::escaped(name) +
-                                           QStringLiteral("   ") +
-                                           TimeFormatter::compact(entry.totalDuration));
+            QString text = QStringLiteral("  ") + MenuItems::escaped(name) + QStringLiteral("   ") +
+                           TimeFormatter::compact(entry.totalDuration);
+            if (const std::optional<QString> note =
+                    m_rowNote ? m_rowNote(entry.bundleID) : std::nullopt)
+                text += QStringLiteral("  · ") + MenuItems::escaped(*note);
+            QAction* row = menu->addAction(text);
             if (const QIcon icon = m_workspace.applicationIcon(entry.bundleID, running);
                 !icon.isNull())
                 row->setIcon(MenuItems::rowIcon(icon));

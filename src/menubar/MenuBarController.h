@@ -2,7 +2,9 @@
 
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class AppTracker;
 class DataStore;
@@ -47,6 +49,15 @@ public:
     static constexpr int prepareDelayMs = 1000;
     bool isMenuOpen() const { return m_open; }
 
+    // What other parts of the program have to say in the menu, read at each
+    // build: a note beside an application's row ("12m left" under a daily
+    // limit), and lines under the header (why copies for other devices are
+    // not written).
+    using RowNote = std::function<std::optional<QString>(const QString& bundleID)>;
+    using StatusLines = std::function<QStringList()>;
+    void setRowNote(RowNote note) { m_rowNote = std::move(note); }
+    void setStatusLines(StatusLines lines) { m_moreStatusLines = std::move(lines); }
+
 signals:
     // The quit item was chosen.
     void quitRequested();
@@ -68,4 +79,6 @@ private:
     bool m_open = false;      // between aboutToShow and aboutToHide
     bool m_stale = false;     // a rebuild was skipped while open
     bool m_following = false; // setupContents() has run
+    RowNote m_rowNote;
+    StatusLines m_moreStatusLines;
 };

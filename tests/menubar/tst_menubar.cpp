@@ -391,6 +391,32 @@ private slots:
         QVERIFY2(width <= 400, qPrintable(QString::number(width)));
     }
 
+    // Notes from elsewhere (a limit's time left, why copies for other
+    // devices are not written) are read at each build.
+    void notesFromElsewhereAreShown()
+    {
+        Rig rig;
+        rig.saveToday("limited", "Games", 120);
+        rig.saveToday("free", "Files", 60);
+        QString copies = QStringLiteral("the devices folder /x does not exist");
+        rig.controller.setRowNote([](const QString& id) -> std::optional<QString> {
+            if (id == QLatin1String("limited"))
+                return QStringLiteral("over by 1m");
+            return std::nullopt;
+        });
+        rig.controller.setStatusLines(
+            [&copies] { return copies.isEmpty() ? QStringList() : QStringList{copies}; });
+        rig.controller.setup();
+        QList<QAction*> actions = rig.controller.menu()->actions();
+        QCOMPARE(actions[1]->text(), copies);
+        QCOMPARE(actions[3]->text(), QStringLiteral("  Games   2m  · over by 1m"));
+        QCOMPARE(actions[4]->text(), QStringLiteral("  Files   1m"));
+        copies.clear();
+        rig.controller.buildMenu();
+        actions = rig.controller.menu()->actions();
+        QVERIFY(!rig.controller.menu()->findChild<QLabel*>("menuStatus"));
+    }
+
     void trayIconExistsWithoutATrayHost()
     {
         Rig rig;
