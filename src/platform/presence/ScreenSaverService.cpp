@@ -44,7 +44,8 @@ ScreenSaverService::ScreenSaverService(const QDBusConnection& bus, QObject* pare
                                            QDBusConnectionInterface::AllowReplacement);
     m_owner = reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
     if (!m_owner) {
-        qCDebug(chronvelPresence) << "the desktop owns" << serviceName << "; its inhibitors are asked";
+        qCDebug(chronvelPresence) << "the desktop owns" << serviceName
+                                  << "; its inhibitors are asked";
         m_bus.unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
         m_bus.unregisterObject(QStringLiteral("/ScreenSaver"));
         return;
