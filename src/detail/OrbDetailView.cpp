@@ -77,6 +77,10 @@ OrbDetailView::OrbDetailView(AppTracker& tracker, DataStore& store, Workspace& w
                 refreshLive();
         });
 
+    connect(&m_tracker, &AppTracker::todayUsageChanged, this, [this] {
+        if (isVisible())
+            showToday();
+    });
     m_reloadTimer.setInterval(defaultReloadInterval);
     connect(&m_reloadTimer, &QTimer::timeout, this, &OrbDetailView::reload);
 
@@ -121,6 +125,13 @@ QRect OrbDetailView::contentRect() const
 }
 
 void OrbDetailView::reload()
+{
+    // The figures shown are the last read; the new ones follow when read.
+    m_tracker.refreshToday();
+    showToday();
+}
+
+void OrbDetailView::showToday()
 {
     // The open session counts at its current length, once.
     m_todayUsage = m_tracker.todayUsage();

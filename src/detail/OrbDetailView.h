@@ -33,7 +33,8 @@ public:
                   QWidget* parent = nullptr);
     ~OrbDetailView() override;
 
-    // Reads today's list from the store and shows it.
+    // Shows today's list as last read and asks for a fresh read, shown
+    // when it arrives (while the panel is visible).
     void reload();
     const QList<AppUsageSummary>& todayUsage() const { return m_todayUsage; }
 
@@ -64,6 +65,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void showToday();
     void refreshLive();
     void refreshNotice();
     void openDashboard();

@@ -1,14 +1,12 @@
 #include "limits/LimitMonitor.h"
 
 #include "limits/LimitTexts.h"
-#include "store/DataStore.h"
 #include "support/text/L10n.h"
 #include "tracking/AppTracker.h"
 
-LimitMonitor::LimitMonitor(AppTracker& tracker, DataStore& store, const Categories& categories,
-                           Notify notify, LimitEvaluator::Clock clock, QObject* parent)
-    : QObject(parent), m_tracker(tracker), m_store(store), m_evaluator(categories, clock),
-      m_clock(clock ? std::move(clock) : [] { return std::chrono::system_clock::now(); }),
+LimitMonitor::LimitMonitor(AppTracker& tracker, const Categories& categories, Notify notify,
+                           LimitEvaluator::Clock clock, QObject* parent)
+    : QObject(parent), m_tracker(tracker), m_evaluator(categories, std::move(clock)),
       m_notify(std::move(notify))
 {
     m_throttle.setSingleShot(true);
@@ -27,8 +25,9 @@ void LimitMonitor::start()
         if (!m_throttle.isActive())
             m_throttle.start();
     });
-    connect(&m_tracker, &AppTracker::sessionChanged, this, &LimitMonitor::sessionChanged);
-    readStored();
+    // New figures read from the file (a session that ended is in the
+    // tracker's figures at once).
+    connect(&m_tracker, &AppTracker::todayUsageChanged, this, &LimitMonitor::evaluateNow);
     evaluateNow();
 }
 
@@ -39,39 +38,11 @@ void LimitMonitor::setRules(QList<LimitRule> rules)
         evaluateNow();
 }
 
-void LimitMonitor::sessionChanged()
-{
-    // A session opened (no row yet) or closed (queued, so the store counts
-    // it): the store's totals are today without the open session. The
-    // signal for the open session's first stored row is not such a moment:
-    // its length would be counted twice.
-    const std::optional<AppSession>& open = m_tracker.currentSession();
-    if (!open || !open->id)
-        readStored();
-}
-
-void LimitMonitor::readStored()
-{
-    m_stored = m_store.todayUsage();
-    m_storedDay = StoredTime::startOfDay(m_clock());
-}
-
 void LimitMonitor::evaluateNow()
 {
-    // Past midnight the tracker ends the session and the store is read
-    // again then; this covers a day begun with nothing open.
-    if (StoredTime::startOfDay(m_clock()) != m_storedDay)
-        readStored();
-    m_today = m_stored;
-    if (m_tracker.currentSession() && m_tracker.sessionDuration() > 0) {
-        const QString& id = m_tracker.currentBundleID();
-        const auto app = std::find_if(m_today.begin(), m_today.end(),
-                                      [&](const AppUsageSummary& a) { return a.bundleID == id; });
-        if (app != m_today.end())
-            app->totalDuration += m_tracker.sessionDuration();
-        else
-            m_today.append({id, m_tracker.currentAppName(), m_tracker.sessionDuration()});
-    }
+    // The open session at its current length, once; nothing here waits on
+    // the file.
+    m_today = m_tracker.todayUsage();
     const QList<LimitEvent> events = m_evaluator.evaluate(m_today);
     if (m_notify) {
         for (const LimitEvent& event : events)

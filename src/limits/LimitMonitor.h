@@ -11,19 +11,18 @@
 
 class AppTracker;
 class Categories;
-class DataStore;
 
 // Keeps the limits and goals up to date with today's use and tells each
-// crossed threshold once. The stored part of today is read from the store
-// only when a session opens or closes; the open session's running length is
-// added on the tracker's tick, at most once a second. What the views need
-// comes from here.
+// crossed threshold once. Today's figures are the tracker's (the last read
+// of the file, with the open session at its running length), measured on the
+// tracker's tick at most once a second and when a new read arrives. What the
+// views need comes from here.
 class LimitMonitor final : public QObject {
     Q_OBJECT
 public:
     using Notify = std::function<void(const LimitEvent& event)>;
 
-    LimitMonitor(AppTracker& tracker, DataStore& store, const Categories& categories, Notify notify,
+    LimitMonitor(AppTracker& tracker, const Categories& categories, Notify notify,
                  LimitEvaluator::Clock clock = {}, QObject* parent = nullptr);
 
     // Follows the tracker from now on. Until then nothing is read or
@@ -51,16 +50,9 @@ signals:
     void changed();
 
 private:
-    void sessionChanged();
-    void readStored();
-
     AppTracker& m_tracker;
-    DataStore& m_store;
     LimitEvaluator m_evaluator;
-    LimitEvaluator::Clock m_clock;
     Notify m_notify;
-    QList<AppUsageSummary> m_stored; // today without the open session
-    TimePoint m_storedDay;
     QList<AppUsageSummary> m_today;
     QTimer m_throttle;
     bool m_started = false;

@@ -5,9 +5,9 @@
 #include "support/text/L10n.h"
 
 LimitSetup::LimitSetup(const QString& confPath, Categories::EntryPath entryPath,
-                       AppTracker& tracker, DataStore& store, QObject* parent)
+                       AppTracker& tracker, QObject* parent)
     : QObject(parent), m_watch(confPath), m_categories(std::move(entryPath)),
-      m_monitor(tracker, store, m_categories, [this](const LimitEvent& event) {
+      m_monitor(tracker, m_categories, [this](const LimitEvent& event) {
           // The language of the moment of the notice, not of the start.
           const LimitTexts::Notice notice =
               LimitTexts::notice(event, m_categories, L10n::isChinese());

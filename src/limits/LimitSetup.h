@@ -8,7 +8,6 @@
 #include <QObject>
 
 class AppTracker;
-class DataStore;
 
 // Categories, limits and goals as the tracker runs them: read from
 // Chronvel.conf, read again within a second of a change to it, crossed
@@ -18,7 +17,7 @@ class LimitSetup final : public QObject {
 public:
     // Reads the file; measures nothing until started.
     LimitSetup(const QString& confPath, Categories::EntryPath entryPath, AppTracker& tracker,
-               DataStore& store, QObject* parent = nullptr);
+               QObject* parent = nullptr);
     // Once the program's first frame is up: measuring may wait for the store
     // and for the reading of the desktop entries.
     void start() { m_monitor.start(); }

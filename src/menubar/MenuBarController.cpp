@@ -35,10 +35,13 @@ MenuBarController::MenuBarController(AppTracker& tracker, DataStore& store, Work
     // the menu on the desktop's side.
     // Whether it is open is taken from these two signals rather than from
     // the widget, which a menu shown by the desktop's side never maps.
+    // The figures shown are the last read; a fresh read is asked for the
+    // next opening (the file is never read on this thread).
     connect(m_menu.get(), &QMenu::aboutToShow, this, [this] {
         m_open = false;
         buildMenu();
         m_open = true;
+        m_tracker.refreshToday();
     });
     // A rebuild skipped while the menu was open is made once it has closed,
     // after the chosen item has been delivered: building at once would

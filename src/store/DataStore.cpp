@@ -5,6 +5,7 @@
 #include "store/StoreLog.h"
 #include "store/StoredText.h"
 #include "store/TodayReader.h"
+#include "store/TodayWorker.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -26,10 +27,12 @@ DataStore::DataStore(QString path, Clock clock, QObject* parent)
         [this](const std::string& problem) { setProblem(problem); },
         [this](const Schema::Repair& repair) { setNotice(repair); });
     m_firstTryDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    m_todayWorker = std::make_unique<TodayWorker>(m_path.toStdString(), m_queue);
 }
 
 DataStore::~DataStore()
 {
+    m_todayWorker.reset();
     close();
     if (m_flushWaiter.joinable())
         m_flushWaiter.join();
@@ -114,6 +117,7 @@ QList<AppUsageSummary> DataStore::todayUsage() const
 {
     const TimePoint start = StoredTime::startOfDay(m_clock());
     auto take = [this] { return m_queue.snapshotWithRows(); };
+    const std::lock_guard lock(m_readerMutex);
     if (std::optional<QList<AppUsageSummary>> usage = m_reader->read(start, take, std::nullopt))
         return *usage;
     // Never read yet (the file is still being created, or cannot be): what
@@ -128,9 +132,29 @@ QList<AppUsageSummary> DataStore::todayUsage(const AppSession& open) const
     const std::int64_t key = open.id && m_queue.isKey(*open.id) ? *open.id : 0;
     const std::optional<PendingSession> session = pendingOf(open, key);
     auto take = [this] { return m_queue.snapshotWithRows(); };
+    const std::lock_guard lock(m_readerMutex);
     if (std::optional<QList<AppUsageSummary>> usage = m_reader->read(start, take, session))
         return *usage;
     return TodayReader::queuedOnly(start, take(), session);
+}
+
+void DataStore::readToday(const std::optional<AppSession>& open,
+                          std::function<void(QList<AppUsageSummary>)> done)
+{
+    std::optional<PendingSession> left;
+    if (open) {
+        // Counted as its own newest save, of no length: its row and its
+        // queued saves are replaced by nothing.
+        const std::int64_t key = open->id && m_queue.isKey(*open->id) ? *open->id : 0;
+        left = pendingOf(*open, key);
+        left->duration = 0;
+    }
+    m_todayWorker->post({StoredTime::startOfDay(m_clock()), std::move(left),
+                         [this, done = std::move(done)](QList<AppUsageSummary> usage) {
+                             QMetaObject::invokeMethod(
+                                 this, [done, usage = std::move(usage)] { done(usage); },
+                                 Qt::QueuedConnection);
+                         }});
 }
 
 QString DataStore::savingProblem() const

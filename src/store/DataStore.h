@@ -20,6 +20,7 @@
 
 class SessionWriter;
 class TodayReader;
+class TodayWorker;
 
 // The usage database: stores sessions and answers today's totals per
 // application. Saving only queues the session: a writer thread with its own
@@ -71,6 +72,14 @@ public:
     // The same with a session that is still open counted as if saved now
     // (in place of its checkpoint's row or queued save, never beside it).
     QList<AppUsageSummary> todayUsage(const AppSession& open) const;
+    // Today's totals as todayUsage() gives them, but read on a thread of its
+    // own, with the open session (when there is one) left out altogether:
+    // neither its checkpoint's row nor its queued saves count, so the caller
+    // adds its current length. `done` runs on the store's thread. A request
+    // made before the previous one started replaces it, whose `done` is then
+    // never called. The GUI thread asks this way: it never waits on the file.
+    void readToday(const std::optional<AppSession>& open,
+                   std::function<void(QList<AppUsageSummary>)> done);
 
     // Empty while sessions are being written; otherwise why they are not.
     QString savingProblem() const;
@@ -126,6 +135,8 @@ private:
     WriteQueue m_queue;
     std::unique_ptr<SessionWriter> m_writer;
     std::unique_ptr<TodayReader> m_reader;
+    mutable std::mutex m_readerMutex; // todayUsage() from any thread
+    std::unique_ptr<TodayWorker> m_todayWorker;
     mutable std::mutex m_problemMutex;
     QString m_problem;
     StoreNotice m_notice;

@@ -5,6 +5,7 @@
 #include "store/DataStore.h"
 #include "store/StoredText.h"
 
+#include <QPointer>
 #include <algorithm>
 
 namespace {
@@ -22,6 +23,18 @@ double secondsBetween(SteadyPoint from, SteadyPoint to)
 TimePoint midnightAfter(TimePoint t)
 {
     return StoredTime::startOfDay(StoredTime::startOfDay(t) + std::chrono::hours(30));
+}
+
+void addTo(QList<AppUsageSummary>& usage, const QString& bundleID, const QString& name,
+           double seconds)
+{
+    for (AppUsageSummary& entry : usage) {
+        if (entry.bundleID == bundleID) {
+            entry.totalDuration += seconds;
+            return;
+        }
+    }
+    usage.append(AppUsageSummary(bundleID, name, seconds));
 }
 
 } // namespace
@@ -67,6 +80,9 @@ AppTracker::AppTracker(Workspace& workspace, DataStore& store, Clock wallClock,
     m_midnightTimer.setSingleShot(true);
     m_midnightTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_midnightTimer, &QTimer::timeout, this, &AppTracker::midnightTimerFired);
+    // Until the first read arrives, today is what this run adds to it.
+    m_todayDay = StoredTime::startOfDay(m_wall());
+    scheduleTodayRead();
     if (m_presence) {
         m_isAway = m_presence->isAway();
         connect(m_presence, &PresenceMonitor::away, this, &AppTracker::presenceAway);
@@ -208,6 +224,10 @@ void AppTracker::openSession(const QString& bundleID, const QString& name, Stead
     m_currentSession = AppSession{std::nullopt, bundleID, name, wallStart, std::nullopt, 0};
     m_sessionMidnight = midnightAfter(wallStart);
     m_checkpointedSeconds = 0;
+    // A new session has nothing stored yet: whatever today's figures hold,
+    // they leave it out.
+    if (!m_todayLeftOut)
+        m_todayLeftOut = SessionIdentity{bundleID, wallStart};
     if (m_presence)
         m_presence->setSessionOpen(true);
     emit sessionChanged();
@@ -281,6 +301,15 @@ void AppTracker::endSession(SteadyPoint end)
     } else if (m_currentSession->id) {
         m_store.removeSession(*m_currentSession);
     }
+    // Today's figures left this session out: they now hold its final
+    // length (none under a second), as the store will once it has read.
+    const SessionIdentity ended{m_currentSession->bundleID, m_currentSession->startTime};
+    if (m_todayLeftOut == ended) {
+        if (elapsed >= 1.0 && StoredTime::startOfDay(m_currentSession->startTime) == m_todayDay)
+            addTo(m_todayBase, ended.bundleID, m_currentSession->appName, elapsed);
+        m_todayLeftOut.reset();
+    }
+    scheduleTodayRead();
     m_lastBoundary = end;
     m_currentSession.reset();
     m_sessionStartSteady.reset();
@@ -313,19 +342,70 @@ void AppTracker::midnightTimerFired()
 
 QList<AppUsageSummary> AppTracker::todayUsage() const
 {
+    QList<AppUsageSummary> usage;
+    if (m_todayDay == StoredTime::startOfDay(m_wall()))
+        usage = m_todayBase;
     if (m_currentSession && m_sessionStartSteady) {
-        const SteadyPoint now = m_steady();
-        const double elapsed = secondsBetween(*m_sessionStartSteady, now);
+        const double elapsed = secondsBetween(*m_sessionStartSteady, m_steady());
         // Under a second it would not be stored if it ended now.
-        if (elapsed >= 1.0) {
-            AppSession open = *m_currentSession;
-            open.endTime = open.startTime + std::chrono::duration_cast<TimePoint::duration>(
-                                                now - *m_sessionStartSteady);
-            open.duration = elapsed;
-            return m_store.todayUsage(open);
-        }
+        if (elapsed >= 1.0 &&
+            StoredTime::startOfDay(m_currentSession->startTime) == StoredTime::startOfDay(m_wall()))
+            addTo(usage, m_currentSession->bundleID, m_currentSession->appName, elapsed);
     }
-    return m_store.todayUsage();
+    std::stable_sort(usage.begin(), usage.end(), [](const auto& a, const auto& b) {
+        return a.totalDuration > b.totalDuration;
+    });
+    return usage;
+}
+
+void AppTracker::refreshToday()
+{
+    const TimePoint day = StoredTime::startOfDay(m_wall());
+    m_store.readToday(m_currentSession, [tracker = QPointer(this), open = m_currentSession,
+                                         day](QList<AppUsageSummary> usage) {
+        if (tracker)
+            tracker->todayRead(open, day, std::move(usage));
+    });
+}
+
+// One read for all the changes of one turn of the event loop (a switch is
+// a session ending and another opening).
+void AppTracker::scheduleTodayRead()
+{
+    if (m_todayReadScheduled)
+        return;
+    m_todayReadScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_todayReadScheduled = false;
+            refreshToday();
+        },
+        Qt::QueuedConnection);
+}
+
+// An answer counts only when the open session is still the one it left out,
+// with the same row handle (a first checkpoint made after the request would
+// otherwise be counted beside the open session), on the same day; otherwise
+// it is asked again.
+void AppTracker::todayRead(const std::optional<AppSession>& askedWith, TimePoint day,
+                           QList<AppUsageSummary> usage)
+{
+    const bool sameOpen = askedWith.has_value() == m_currentSession.has_value() &&
+                          (!askedWith || (askedWith->bundleID == m_currentSession->bundleID &&
+                                          askedWith->startTime == m_currentSession->startTime &&
+                                          askedWith->id == m_currentSession->id));
+    if (!sameOpen || day != StoredTime::startOfDay(m_wall())) {
+        scheduleTodayRead();
+        return;
+    }
+    m_todayBase = std::move(usage);
+    m_todayDay = day;
+    if (m_currentSession)
+        m_todayLeftOut = SessionIdentity{m_currentSession->bundleID, m_currentSession->startTime};
+    else
+        m_todayLeftOut.reset();
+    emit todayUsageChanged();
 }
 
 void AppTracker::refreshDuration()

@@ -75,10 +75,16 @@ public:
     // Fires at the next local midnight while tracking is on.
     const QTimer& midnightTimer() const { return m_midnightTimer; }
 
-    // Today's totals per application for the views: the store's (queued
-    // saves included) with the open session counted at its current length,
-    // in place of its checkpoint's row, never beside it.
+    // Today's totals per application for the views, longest first: the
+    // store's last answer (queued saves included) with the open session
+    // counted at its current length, in place of its checkpoint's row, never
+    // beside it. Never waits on the file: the store reads it on a thread of
+    // its own (refreshToday()), and a session that ends meanwhile is added
+    // here at once, so the figures stay whole between two reads.
     QList<AppUsageSummary> todayUsage() const;
+    // Asks the store for today's totals again; todayUsageChanged() follows
+    // when they arrive. Sessions opening and closing ask by themselves.
+    void refreshToday();
 
     // The session now open, if any, as opened: no end, and the store's
     // handle for its row once a checkpoint saved it.
@@ -98,6 +104,8 @@ signals:
     // After isAway() turned; views that show the absence listen to this
     // rather than re-reading it on every tick.
     void awayChanged();
+    // New figures for todayUsage() were read.
+    void todayUsageChanged();
 
 private:
     void appDidActivate(const RunningApplication& application);
@@ -124,6 +132,9 @@ private:
     void setSessionDuration(double value);
     void setTracking(bool value);
     void setAway(bool value);
+    void scheduleTodayRead();
+    void todayRead(const std::optional<AppSession>& askedWith, TimePoint day,
+                   QList<AppUsageSummary> usage);
 
     Workspace& m_workspace;
     DataStore& m_store;
@@ -150,4 +161,16 @@ private:
     QTimer m_emptyGrace;
     QTimer m_midnightTimer;
     QList<QMetaObject::Connection> m_workspaceConnections;
+
+    // Today without the session named by m_todayLeftOut (the open one, or
+    // none): the store's last answer, plus the sessions that ended since.
+    struct SessionIdentity {
+        QString bundleID;
+        TimePoint startTime;
+        bool operator==(const SessionIdentity&) const = default;
+    };
+    QList<AppUsageSummary> m_todayBase;
+    TimePoint m_todayDay{}; // the local day m_todayBase is of
+    std::optional<SessionIdentity> m_todayLeftOut;
+    bool m_todayReadScheduled = false;
 };

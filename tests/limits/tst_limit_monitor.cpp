@@ -44,12 +44,11 @@ void LimitMonitorTest::theOpenSessionCountsOnce()
     const Categories categories({});
     QList<LimitEvent> told;
     LimitMonitor monitor(
-        rig.tracker, rig.store, categories, [&](const LimitEvent& e) { told << e; },
-        rig.clock.function());
+        rig.tracker, categories, [&](const LimitEvent& e) { told << e; }, rig.clock.function());
     monitor.setRules({{LimitRule::Kind::Limit, id, std::chrono::seconds(200)}});
     QVERIFY(monitor.today().isEmpty()); // nothing read before the start
     monitor.start();
-    QCOMPARE(todayOf(monitor, id), 50.0);
+    QTRY_COMPARE(todayOf(monitor, id), 50.0); // read off the GUI thread
     QCOMPARE(monitor.timeLeftText(id), QStringLiteral("2m left"));
     QVERIFY(!monitor.timeLeftText(terminal.bundleID.value()));
 

@@ -87,6 +87,29 @@ struct Script {
                 rig.store.flush();
                 sqlite3_open(rig.path().toUtf8().constData(), &other);
                 QVERIFY(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == 0);
+            } else if (step == "ask") {
+                rig.tracker.refreshToday(); // its answer comes in a later turn of the loop
+            } else if (step == "read") {
+                QSignalSpy read(&rig.tracker, &AppTracker::todayUsageChanged);
+                rig.tracker.refreshToday();
+                QVERIFY(read.wait());
+            } else if (step.startsWith("other")) {
+                // Another program stores a terminal session of that many
+                // seconds, from 01:00 today.
+                rig.store.flush();
+                SQLite::Database db(rig.path().toStdString(), SQLite::OPEN_READWRITE);
+                const TimePoint start =
+                    StoredTime::startOfDay(rig.clock.now()) + std::chrono::hours(1);
+                SQLite::Statement insert(db,
+                                         "INSERT INTO app_sessions (bundleID, appName, "
+                                         "startTime, endTime, duration) VALUES (?, ?, ?, ?, ?)");
+                insert.bind(1, terminal.bundleID->toStdString());
+                insert.bind(2, "Terminal");
+                insert.bind(3, StoredTime::format(start).toStdString());
+                insert.bind(4, StoredTime::format(start + std::chrono::seconds(step.mid(5).toInt()))
+                                   .toStdString());
+                insert.bind(5, step.mid(5).toDouble());
+                insert.exec();
             } else if (step == "unlock") {
                 sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
                 sqlite3_close(other);
@@ -365,6 +388,14 @@ private slots:
         QTest::newRow("checkpoint stored, its update queued behind a lock")
             << "+1 cp +60 lock cp +4" << 65.0 << 65.0;
         QTest::newRow("paused: nothing open") << "+8 stop" << 8.0 << 8.0;
+        // The figures come from reads made off the GUI thread.
+        QTest::newRow("another program's row, read") << "other5 +8 read" << 8.0 << 13.0;
+        QTest::newRow("read asked before the first checkpoint, answered after")
+            << "ask +1 cp +7" << 8.0 << 8.0;
+        QTest::newRow("read with the checkpoint stored, then a switch")
+            << "+1 cp +60 read +4 switch +3 switch +2" << 67.0 << 70.0;
+        QTest::newRow("read while another program holds the file")
+            << "other30 read +1 cp lock +60 cp +4 read" << 65.0 << 95.0;
     }
     void todayCountsTheOpenSessionOnce()
     {
@@ -378,14 +409,18 @@ private slots:
         rig.tracker.startTracking();
         Script steps{rig};
         steps.run(script);
-        const QList<AppUsageSummary> storeOnly =
-            rig.store.todayUsage(); // what the views read before
-        const QList<AppUsageSummary> usage = rig.tracker.todayUsage();
-        qInfo("%s: used %g s; store only %g s, with the open session %g s", QTest::currentDataTag(),
-              total, totalOf(storeOnly), totalOf(usage));
-        QCOMPARE(totalOf(usage, ::editor.bundleID.value()), editor);
-        QCOMPARE(totalOf(usage), total);
-        QCOMPARE(usage.first().bundleID, ::editor.bundleID.value());
+        // What the views show at once (the last read with what happened
+        // since), then after a fresh read of the file.
+        for (const bool fresh : {false, true}) {
+            if (fresh)
+                steps.run(QStringLiteral("read"));
+            const QList<AppUsageSummary> usage = rig.tracker.todayUsage();
+            qInfo("%s%s: used %g s, shown %g s", QTest::currentDataTag(),
+                  fresh ? " (read again)" : "", total, totalOf(usage));
+            QCOMPARE(totalOf(usage, ::editor.bundleID.value()), editor);
+            QCOMPARE(totalOf(usage), total);
+            QCOMPARE(usage.first().bundleID, ::editor.bundleID.value());
+        }
     }
 
     // The midnight timer: armed for the next local midnight, and again for
