@@ -15,6 +15,7 @@
 #include "platform/files/PrivateFolder.h"
 #include "platform/memory/FreeMemory.h"
 #include "platform/presence/PresenceSettings.h"
+#include "store/Backups.h"
 #include "store/DataStore.h"
 #include "support/DashboardLauncher.h"
 #include "support/ProgramIcon.h"
@@ -125,17 +126,31 @@ int main(int argc, char* argv[])
     if (deviceCopier)
         QObject::connect(&delegate, &AppDelegate::launchSettled, deviceCopier.get(),
                          &DeviceCopier::start);
+    // A checked copy of the file each day in backups/ beside it, made on a
+    // thread of its own once start-up is over.
+    Backups backups(databasePath.toStdString());
+    QObject::connect(&delegate, &AppDelegate::launchSettled, &backups,
+                     [&backups] { backups.start(); });
     delegate.applicationDidFinishLaunching();
     // Beside the figures in the menu: a daily limit's time left, and why
     // copies for other devices are not written.
     MenuBarController& menu = *delegate.menuBarController();
     menu.setRowNote(
         [&monitor = limits.monitor()](const QString& id) { return monitor.timeLeftText(id); });
-    menu.setStatusLines([&deviceCopier] {
-        const QString problem =
-            deviceCopier ? deviceCopier->problemText(L10n::isChinese()) : QString();
-        return problem.isEmpty() ? QStringList() : QStringList{problem};
+    menu.setStatusLines([&deviceCopier, &backups] {
+        QStringList lines;
+        if (const QString damage = backups.damage(); !damage.isEmpty())
+            lines << (L10n::isChinese() ? QStringLiteral("数据文件未通过检查（%1）；备份在 %2")
+                                        : QStringLiteral("The data file failed its check (%1); "
+                                                         "backups are in %2"))
+                         .arg(damage, QString::fromStdString(backups.folder()));
+        if (const QString problem =
+                deviceCopier ? deviceCopier->problemText(L10n::isChinese()) : QString();
+            !problem.isEmpty())
+            lines << problem;
+        return lines;
     });
+    QObject::connect(&backups, &Backups::damageChanged, &menu, &MenuBarController::buildMenu);
     const int status = app.exec();
     // The termination sequence queued the open session; it and anything the
     // disk held back are written now, waiting at most 3 s on a lock; what is

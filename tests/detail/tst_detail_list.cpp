@@ -52,6 +52,9 @@ private slots:
                          i);
             total += seconds;
         }
+        // The panel shows the tracker's last read of the file.
+        f->tracker.refreshToday();
+        QTRY_COMPARE(f->tracker.todayUsage().size(), apps);
         view->show();
         auto* list = part<QScrollArea>("todayList");
         QVERIFY(list->isVisible());
@@ -85,8 +88,9 @@ private slots:
         f->saveToday("a", "Alpha", 300);
         f->saveToday("b", "Beta", 200);
         f->saveToday("c", "Gamma", 100);
-        view->show();
+        view->show(); // the figures arrive from a read off the GUI thread
         auto* section = part<TodaySection>("today");
+        QTRY_COMPARE(section->rows().size(), 3);
         AppRow* gamma = section->rows().at(2);
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QApplication::sendEvent(gamma, &enter);
@@ -94,9 +98,9 @@ private slots:
 
         f->saveToday("c", "Gamma", 1000); // now first
         view->reload();
-        QCOMPARE(section->rows().at(0), gamma);
+        QTRY_COMPARE(section->rows().at(0), gamma);
         QVERIFY(gamma->isHovering());
-        QCOMPARE(gamma->durationText(), QStringLiteral("18m"));
+        QTRY_COMPARE(gamma->durationText(), QStringLiteral("18m"));
         QTRY_VERIFY(gamma->y() < section->rows().at(1)->y());
 
         // At midnight the list empties; the next day's first row is placed.
@@ -107,7 +111,7 @@ private slots:
         QVERIFY(!part<QScrollArea>("todayList")->isVisible());
         f->saveToday("d", "Delta", 42);
         view->reload();
-        QCOMPARE(section->rows().size(), 1);
+        QTRY_COMPARE(section->rows().size(), 1);
         AppRow* delta = section->rows().at(0);
         QCOMPARE(delta->appName(), QStringLiteral("Delta"));
         QVERIFY(!delta->isHovering());
@@ -157,6 +161,7 @@ private slots:
         QCOMPARE(current->height(), current->fontMetrics().height());
         QVERIFY(current->geometry().right() < view->width());
 
+        QTRY_COMPARE(part<TodaySection>("today")->rows().size(), 1);
         AppRow* row = part<TodaySection>("today")->rows().at(0);
         QVERIFY(row->displayedName().endsWith(QChar(0x2026)));
         QCOMPARE(row->height(), 30);

@@ -154,12 +154,10 @@ private slots:
         QCOMPARE(text("currentAppName"), QStringLiteral("—"));
         QCOMPARE(text("sessionClock"), QStringLiteral("00:00"));
         QCOMPARE(part<FooterButton>("pauseButton")->symbol(), Symbol::PlayFill);
-        // The session was stored, but the list shows it only after a reload.
+        // The session was stored, and the list shows it once the tracker's
+        // next read of the file arrives, without waiting for a reload.
         QCOMPARE(f->store.todayUsage().size(), 1);
-        QCOMPARE(text("todayTotal"), QStringLiteral("0s"));
-        QVERIFY(part<TextLine>("emptyLabel")->isVisible());
-        view->reload();
-        QCOMPARE(text("todayTotal"), QStringLiteral("1m"));
+        QTRY_COMPARE(text("todayTotal"), QStringLiteral("1m"));
         QVERIFY(!part<TextLine>("emptyLabel")->isVisible());
 
         QTest::mouseClick(part<FooterButton>("pauseButton"), Qt::LeftButton);

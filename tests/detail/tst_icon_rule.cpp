@@ -126,6 +126,9 @@ private slots:
         section.setUsage(f.store.todayUsage());
         QCOMPARE(section.rows().size(), 1);
         QCOMPARE(kind(section.rows().at(0)->icon()), expected);
+        // The menu shows the tracker's last read of the file.
+        f.tracker.refreshToday();
+        QTRY_COMPARE(f.tracker.todayUsage().size(), 1);
         MenuBarController menu(f.tracker, f.store, f.workspace);
         menu.setup();
         QCOMPARE(kind(menu.menu()->actions().at(2)->icon()), expected);

@@ -22,7 +22,12 @@ track_pid $!
 x11_start_client xterm -title views-off-disk
 x11_activate "$X11_WINDOW"
 start_chronvel || die "chronvel did not start"
-orb=$(xdotool search --onlyvisible --pid "$CHRONVEL_PID" 2>/dev/null | head -n 1)
+orb=""
+for _ in $(seq 100); do
+    orb=$(xdotool search --onlyvisible --pid "$CHRONVEL_PID" 2>/dev/null | head -n 1)
+    [ -n "$orb" ] && break
+    sleep 0.1
+done
 [ -n "$orb" ] || die "no window of the program"
 sleep 2.5 # the session's first checkpoint is stored
 eval "$(xdotool getwindowgeometry --shell "$orb")"
@@ -43,6 +48,8 @@ use_the_views() {
         sleep 0.2
         xdotool mousemove "$orb_x" "$orb_y" click 1 # the panel opens and reads today
         sleep 0.5
+        # SHOT=<file>: a picture of the open panel, to look at by hand.
+        [ -n "${SHOT:-}" ] && import -window root "$SHOT"
         xdotool mousemove "$orb_x" "$orb_y" click 1
         sleep 0.3
     done
