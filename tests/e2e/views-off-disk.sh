@@ -22,13 +22,17 @@ track_pid $!
 x11_start_client xterm -title views-off-disk
 x11_activate "$X11_WINDOW"
 start_chronvel || die "chronvel did not start"
+# The orb: the program's visible window that is not the 22 px tray icon.
 orb=""
 for _ in $(seq 100); do
-    orb=$(xdotool search --onlyvisible --pid "$CHRONVEL_PID" 2>/dev/null | head -n 1)
+    for w in $(xdotool search --onlyvisible --pid "$CHRONVEL_PID" 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        [ "$WIDTH" -ge 70 ] && orb=$w
+    done
     [ -n "$orb" ] && break
     sleep 0.1
 done
-[ -n "$orb" ] || die "no window of the program"
+[ -n "$orb" ] || die "no orb on screen"
 sleep 2.5 # the session's first checkpoint is stored
 eval "$(xdotool getwindowgeometry --shell "$orb")"
 orb_x=$((X + WIDTH / 2)) orb_y=$((Y + HEIGHT / 2))
@@ -43,13 +47,14 @@ use_the_views() {
     sleep 0.3
     for _ in 1 2; do
         xdotool mousemove "$tray_x" "$tray_y" click 1
-        sleep 0.4
-        xdotool key Escape
-        sleep 0.2
+        sleep 0.5
+        xdotool mousemove 300 500 click 1 # outside the menu: it closes
+        sleep 0.3
         xdotool mousemove "$orb_x" "$orb_y" click 1 # the panel opens and reads today
         sleep 0.5
         # SHOT=<file>: a picture of the open panel, to look at by hand.
         [ -n "${SHOT:-}" ] && import -window root "$SHOT"
+        xdotool search --onlyvisible --pid "$CHRONVEL_PID" 2>/dev/null | wc -l >>"$HOME_DIR/windows.log"
         xdotool mousemove "$orb_x" "$orb_y" click 1
         sleep 0.3
     done
@@ -58,6 +63,10 @@ use_the_views() {
     cat "$HOME_DIR/probe.log"
 }
 late_count() { sed -n 's/.*later than 100 ms: \([0-9]*\).*/\1/p' "$HOME_DIR/probe.log"; }
+
+# Once without the probe: a window's first showing has costs of its own.
+use_the_views >/dev/null
+: >"$HOME_DIR/windows.log"
 
 # Another program holds the file for 4 s.
 /usr/bin/python3 - "$DB" "$HOME_DIR/holder.log" <<'PY' &
@@ -89,6 +98,9 @@ exec 3>&-
 rm -f "$DB"
 mv "$DB.aside" "$DB"
 
+# The orb and the panel were both up after each click that opened the panel.
+[ "$(sort -n "$HOME_DIR/windows.log" | head -n 1)" -ge 2 ] &&
+    pass "the panel opened each time" || fail "the panel did not open: $(tr '\n' ' ' <"$HOME_DIR/windows.log")"
 stop_pid "$CHRONVEL_PID"
 rows=$(sqlite3 "$DB" "SELECT count(*) FROM app_sessions WHERE appName = 'XTerm' OR bundleID LIKE '%xterm%'")
 [ "${rows:-0}" -ge 1 ] && pass "the session was stored" || {
