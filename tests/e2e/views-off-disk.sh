@@ -62,7 +62,12 @@ use_the_views() {
     wait "$probe_pid"
     cat "$HOME_DIR/probe.log"
 }
-late_count() { sed -n 's/.*later than 100 ms: \([0-9]*\).*/\1/p' "$HOME_DIR/probe.log"; }
+# 0 when every ping was answered within 100 ms; an unanswered one counts too.
+late_count() {
+    awk '{ for (i = 1; i < NF; i++) { if ($i == "pings") sent = $(i + 1); if ($i == "answered") got = $(i + 1) }
+           n = split($0, f, "later than 100 ms: "); late = f[2] + 0 }
+         END { print late + (sent - got) }' "$HOME_DIR/probe.log"
+}
 
 # Once without the probe: a window's first showing has costs of its own.
 use_the_views >/dev/null
