@@ -29,17 +29,41 @@ DataStore* g_store = nullptr;
 AppTracker::SteadyClock g_steady;
 bool g_hookInstalled = false;
 
-// Queues the open session; the store's statements do the writing.
-void store(const OpenSession& session)
+// Queues the part of the session that ends at `end` (a deletion of its
+// checkpoint's row when under a second); the store's statements do the writing.
+void storePart(const OpenSession& session, std::chrono::steady_clock::time_point end)
+{
+    const auto length = end - session.steadyStart;
+    const double elapsed = std::chrono::duration<double>(length).count();
+    const TimePoint wallEnd =
+        session.start + std::chrono::duration_cast<TimePoint::duration>(length);
+    if (elapsed >= 1.0)
+        g_store->enqueue(
+            {session.id, session.bundleID, session.appName, session.start, wallEnd, elapsed, 0});
+    else if (session.id != 0)
+        g_store->enqueue({session.id, session.bundleID, session.appName, session.start, wallEnd,
+                          elapsed, 0, true});
+}
+
+// Queues the open session, ended now, cut at each local midnight it ran
+// past as the tracker cuts it (the tick may not have come since).
+void store(OpenSession session)
 {
     if (!g_store)
         return;
-    const auto length = g_steady() - session.steadyStart;
-    const double elapsed = std::chrono::duration<double>(length).count();
-    const TimePoint end = session.start + std::chrono::duration_cast<TimePoint::duration>(length);
-    if (elapsed >= 1.0 || session.id != 0)
-        g_store->enqueue(
-            {session.id, session.bundleID, session.appName, session.start, end, elapsed, 0});
+    const auto now = g_steady();
+    for (;;) {
+        const TimePoint midnight =
+            StoredTime::startOfDay(StoredTime::startOfDay(session.start) + std::chrono::hours(30));
+        const auto toMidnight = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            midnight - session.start);
+        if (now - session.steadyStart < toMidnight)
+            break;
+        const auto at = session.steadyStart + toMidnight;
+        storePart(session, at);
+        session = {true, 0, session.bundleID, session.appName, midnight, at};
+    }
+    storePart(session, now);
 }
 
 void atExit()

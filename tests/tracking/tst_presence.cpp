@@ -250,6 +250,30 @@ private slots:
         QCOMPARE(durations, QStringList({"70"}));
     }
 
+    // The exit hook with no tick since local midnight: each day keeps its
+    // own part, the first on the row the checkpoint wrote.
+    void theExitHookCutsAtMidnight()
+    {
+        Rig rig;
+        const TimePoint midnight = StoredTime::startOfDay(StoredTime::startOfDay(rig.clock.wall()) +
+                                                          std::chrono::hours(30));
+        const double toMidnight =
+            std::chrono::duration<double>(midnight - rig.clock.wall()).count();
+        if (toMidnight < 2)
+            QSKIP("too close to midnight to start a session before it");
+        rig.run("start +1 cp");
+        rig.clock.advance(toMidnight - 1 + 30);
+        SessionRescue::rescueNow();
+        const QStringList rows = rig.rows();
+        qInfo("midnight %g s after the start; stored [%s]", toMidnight, qPrintable(rows.join(' ')));
+        QCOMPARE(rows.size(), 2);
+        const double expected[2][2] = {{0, toMidnight}, {toMidnight, 30}};
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(std::abs(rows[i].section('+', 0, 0).toDouble() - expected[i][0]) < 0.01);
+            QVERIFY(std::abs(rows[i].section('+', 1).toDouble() - expected[i][1]) < 0.01);
+        }
+    }
+
     void awayStopsTheClockAndTellsTheViews()
     {
         Rig rig;
