@@ -258,7 +258,13 @@ export class Button {
 export class PopupMenu {
     constructor() { this.items = []; this.handlers = []; this.isOpen = false; }
     connect(signal, handler) { this.handlers.push([signal, handler]); }
-    open() { this.isOpen = true; for (const [s, h] of this.handlers) if (s === 'open-state-changed') h(this, true); }
+    // As the Shell's: an empty menu does not open.
+    open() {
+        if (this.items.length === 0)
+            return;
+        this.isOpen = true;
+        for (const [s, h] of this.handlers) if (s === 'open-state-changed') h(this, true);
+    }
     close() { this.isOpen = false; }
     removeAll() { this.items = []; }
     addMenuItem(item) { this.items.push(item); }
@@ -338,6 +344,10 @@ async function loadsInTheModuleLoader() {
         const step = (what, act) => { act(); shown.push([what, button.container.visible]); };
         step('at start', () => {});
         step('Chronvel appears', () => chronvel.appeared());
+        // The items come before the menu is first opened.
+        const first = [['title', '', 'Today  0s', ''], ['action', 'quit', 'Quit Chronvel', '']];
+        answer(stand, 'GetItems', [first]);
+        assert.equal(button.menu.items.length, 2);
         step('a watcher appears', () => watcher.appeared());
         step('it has a host', () => answer(stand, 'Get', [true]));
         step('the host leaves', () => {
@@ -362,6 +372,7 @@ async function loadsInTheModuleLoader() {
 
         // Opening the menu asks Chronvel for its items and shows them.
         chronvel.appeared();
+        answer(stand, 'GetItems', [first]);
         button.menu.open();
         answer(stand, 'GetItems', [[
             ['title', '', 'Today  1m', ''], ['separator', '', '', ''],

@@ -90,7 +90,8 @@ class FocusReporter {
 //     kind is "title" (bold), "line", "row" (an application's time; icon is
 //     its desktop entry id), "separator" or "action" (id is what Activate takes)
 //   Activate(s id): chooses an action, as a click on it in the tray would.
-// GetItems() builds the menu afresh, so it is asked each time it opens.
+// GetItems() builds the menu afresh, so it is asked when Chronvel appears and
+// each time the menu opens.
 const CHRONVEL_NAME = 'com.chronvel.Chronvel';
 const MENU_PATH = '/com/chronvel/Menu';
 const MENU_INTERFACE = 'com.chronvel.Menu';
@@ -148,6 +149,10 @@ class TopBarMenu {
 
     _setChronvel(present) {
         this._chronvel = present;
+        // The Shell opens no empty menu: the items are there before the
+        // first opening, and asked again at each one.
+        if (present)
+            this._askItems();
         this._update();
     }
 
