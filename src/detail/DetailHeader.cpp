@@ -143,8 +143,7 @@ void DetailHeader::refresh()
     if (problem)
         m_status->setText(chinese ? QStringLiteral("未在保存") : QStringLiteral("Not saving"));
     else if (blind)
-        m_status->setText(chinese ? QStringLiteral("无法获取窗口")
-                                  : QStringLiteral("Cannot see windows"));
+        m_status->setText(chinese ? QStringLiteral("无法获取窗口") : QStringLiteral("Cannot see"));
     else if (away)
         m_status->setText(chinese ? QStringLiteral("离开") : QStringLiteral("Away"));
     else if (idle)

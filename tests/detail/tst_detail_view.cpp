@@ -326,7 +326,7 @@ private slots:
         QTest::addColumn<QByteArray>("locale");
         QTest::addColumn<QString>("blindStatus");
         QTest::addColumn<QString>("trackingStatus");
-        QTest::newRow("English") << QByteArray("en_US.UTF-8") << "Cannot see windows"
+        QTest::newRow("English") << QByteArray("en_US.UTF-8") << "Cannot see"
                                  << "Tracking";
         QTest::newRow("Chinese") << QByteArray("zh_CN.UTF-8") << "无法获取窗口"
                                  << "追踪中";
