@@ -2,11 +2,13 @@
 
 #include "app/FirstFrame.h"
 #include "menubar/MenuBarController.h"
+#include "menubar/MenuExport.h"
 #include "orb/OrbPanel.h"
 #include "orb/OrbWindowManager.h"
 #include "tracking/AppTracker.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QWindow>
 
 AppDelegate::AppDelegate(AppTracker& tracker, DataStore& store, Workspace& workspace,
@@ -34,6 +36,10 @@ void AppDelegate::applicationDidFinishLaunching()
     m_firstFrame = std::make_unique<FirstFrame>(orb ? orb->windowHandle() : nullptr, [this] {
         m_menuBarController->setupIcon();
         m_menuBarController->setupContents();
+        // GNOME Shell has no tray; Chronvel's Shell extension shows this
+        // menu in the top bar instead.
+        m_menuExport =
+            std::make_unique<MenuExport>(*m_menuBarController, QDBusConnection::sessionBus());
         emit launchSettled();
     });
 }

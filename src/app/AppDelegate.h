@@ -7,6 +7,7 @@ class AppTracker;
 class DataStore;
 class FirstFrame;
 class MenuBarController;
+class MenuExport;
 class OrbWindowManager;
 class Workspace;
 
@@ -18,8 +19,9 @@ public:
                 OrbWindowManager& orbWindows, QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // The orb, then tracking; the tray icon, the menu's contents and
-    // launchSettled() once the orb's first frame is on screen.
+    // The orb, then tracking; the tray icon, the menu's contents (also on
+    // the session bus, for a desktop without a tray) and launchSettled()
+    // once the orb's first frame is on screen.
     void applicationDidFinishLaunching();
     // Stores the open session, then closes the orb windows.
     void applicationWillTerminate();
@@ -37,5 +39,6 @@ private:
     Workspace& m_workspace;
     OrbWindowManager& m_orbWindows;
     std::unique_ptr<MenuBarController> m_menuBarController;
+    std::unique_ptr<MenuExport> m_menuExport;
     std::unique_ptr<FirstFrame> m_firstFrame;
 };

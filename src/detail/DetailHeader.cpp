@@ -118,6 +118,12 @@ void DetailHeader::setNothingActive(bool nothingActive)
     refresh();
 }
 
+void DetailHeader::setBlind(bool blind)
+{
+    m_blind = blind;
+    refresh();
+}
+
 void DetailHeader::setSavingProblem(const QString& problem)
 {
     m_savingProblem = problem;
@@ -126,15 +132,18 @@ void DetailHeader::setSavingProblem(const QString& problem)
 
 void DetailHeader::refresh()
 {
-    const bool away = m_tracking && m_away;
-    const bool idle = m_tracking && !away && m_nothingActive;
+    const bool blind = m_tracking && m_blind;
+    const bool away = m_tracking && !blind && m_away;
+    const bool idle = m_tracking && !blind && !away && m_nothingActive;
     const bool problem = !m_savingProblem.isEmpty();
-    m_dot->setLight(problem                        ? StatusDot::Light::Problem
-                    : m_tracking && !away && !idle ? StatusDot::Light::Live
-                                                   : StatusDot::Light::Off);
+    m_dot->setLight(problem                                  ? StatusDot::Light::Problem
+                    : m_tracking && !blind && !away && !idle ? StatusDot::Light::Live
+                                                             : StatusDot::Light::Off);
     const bool chinese = L10n::isChinese();
     if (problem)
         m_status->setText(chinese ? QStringLiteral("未在保存") : QStringLiteral("Not saving"));
+    else if (blind)
+        m_status->setText(chinese ? QStringLiteral("无法获取窗口") : QStringLiteral("Cannot see"));
     else if (away)
         m_status->setText(chinese ? QStringLiteral("离开") : QStringLiteral("Away"));
     else if (idle)

@@ -24,6 +24,9 @@ public:
     // that takes no focus) there is no session: the light is grey and the
     // status says so.
     void setNothingActive(bool nothingActive);
+    // The desktop hides the active window: nothing can be tracked, whatever
+    // the switch says, and that is the state shown (the notice says why).
+    void setBlind(bool blind);
     // While sessions cannot be written, the light turns red, the status line
     // says "Not saving" and the notice gives the problem in full; an empty
     // problem gives them back.
@@ -50,6 +53,7 @@ private:
     bool m_tracking = false;
     bool m_away = false;
     bool m_nothingActive = false;
+    bool m_blind = false;
     QString m_savingProblem;
     QString m_noticeText;
 };

@@ -84,7 +84,10 @@ OrbDetailView::OrbDetailView(AppTracker& tracker, DataStore& store, Workspace& w
     m_reloadTimer.setInterval(defaultReloadInterval);
     connect(&m_reloadTimer, &QTimer::timeout, this, &OrbDetailView::reload);
 
-    connect(&m_workspace, &Workspace::limitationChanged, this, &OrbDetailView::refreshNotice);
+    connect(&m_workspace, &Workspace::limitationChanged, this, [this] {
+        refreshNotice();
+        refreshLive();
+    });
     connect(&m_store, &DataStore::noticeChanged, this, &OrbDetailView::refreshNotice);
 
     m_header->setTracking(false);
@@ -157,8 +160,13 @@ void OrbDetailView::refreshLive()
         m_header->setAway(m_shownAway);
     }
     // With nothing active the tracker still holds the last application,
-    // whose session has ended: the panel shows none.
-    const bool nothing = tracking && !m_tracker.isAway() && !m_tracker.currentSession();
+    // whose session has ended: the panel shows none. Nor while the desktop
+    // hides the active window: whatever the tracker last heard is not
+    // what is in front now.
+    const bool blind = !m_workspace.limitation().isEmpty();
+    m_header->setBlind(blind);
+    const bool nothing =
+        tracking && (blind || (!m_tracker.isAway() && !m_tracker.currentSession()));
     m_header->setNothingActive(nothing);
     const QString bundleID = nothing ? QString() : m_tracker.currentBundleID();
     const QString name = nothing ? QString() : m_tracker.currentAppName();

@@ -177,6 +177,8 @@ void MenuBarController::buildMenu()
             if (const QIcon icon = m_workspace.applicationIcon(entry.bundleID, running);
                 !icon.isNull())
                 row->setIcon(MenuItems::rowIcon(icon));
+            // Which application, for a menu drawn elsewhere (MenuExport).
+            row->setData(entry.bundleID);
             row->setEnabled(false);
         }
         menu->addSeparator();
@@ -185,18 +187,21 @@ void MenuBarController::buildMenu()
     QAction* toggle =
         menu->addAction(m_tracker.isTracking() ? tr2("⏸  暂停追踪", "⏸  Pause")
                                                : tr2("▶  继续追踪", "▶  Resume"));
+    toggle->setObjectName(QStringLiteral("toggle"));
     toggle->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     // Queued: the menu has closed by the time the toggle rebuilds it.
     connect(toggle, &QAction::triggered, this, &MenuBarController::handleToggle,
             Qt::QueuedConnection);
 
     QAction* dashboard = menu->addAction(tr2("打开数据看板", "Open Dashboard"));
+    dashboard->setObjectName(QStringLiteral("dashboard"));
     dashboard->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(dashboard, &QAction::triggered, this, &MenuBarController::handleOpenDashboard);
 
     menu->addSeparator();
 
     QAction* quit = menu->addAction(tr2("退出 Chronvel", "Quit Chronvel"));
+    quit->setObjectName(QStringLiteral("quit"));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quit, &QAction::triggered, this, &MenuBarController::quitRequested);
 }

@@ -319,6 +319,48 @@ private slots:
         QCOMPARE(hides.size(), 2);
     }
 
+    void limitationIsTheState_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QString>("blindStatus");
+        QTest::addColumn<QString>("trackingStatus");
+        QTest::newRow("English") << QByteArray("en_US.UTF-8") << "Cannot see"
+                                 << "Tracking";
+        QTest::newRow("Chinese") << QByteArray("zh_CN.UTF-8") << "无法获取窗口"
+                                 << "追踪中";
+    }
+    // While the desktop hides the active window the header says so with no
+    // live light, and no application is shown as current, though tracking
+    // is on and the tracker last heard of one; all comes back with the
+    // desktop's sight.
+    void limitationIsTheState()
+    {
+        QFETCH(QByteArray, locale);
+        QFETCH(QString, blindStatus);
+        QFETCH(QString, trackingStatus);
+        setLanguage(locale.constData());
+        f->workspace.frontmost = RunningApplication{"Editor", "org.example.editor", {}, 7, {}};
+        f->workspace.running = {*f->workspace.frontmost};
+        f->tracker.startTracking();
+        view->show();
+        const QPalette& palette = view->palette();
+        auto* dot = part<StatusDot>("statusDot");
+        QCOMPARE(text("currentAppName"), QStringLiteral("Editor"));
+        QCOMPARE(dot->dotColor(), SemanticColors::systemGreen(palette));
+
+        f->workspace.setLimitation(QStringLiteral("Cannot see the active window."));
+        QCOMPARE(text("statusLabel"), blindStatus);
+        QVERIFY(!dot->isTracking());
+        QCOMPARE(dot->dotColor(), SemanticColors::systemGray(palette));
+        QCOMPARE(text("currentAppName"), QStringLiteral("\u2014"));
+        QCOMPARE(text("sessionClock"), QStringLiteral("00:00"));
+
+        f->workspace.setLimitation({});
+        QCOMPARE(text("statusLabel"), trackingStatus);
+        QVERIFY(dot->isTracking());
+        QCOMPARE(text("currentAppName"), QStringLiteral("Editor"));
+    }
+
     void limitationIsSaid_data()
     {
         QTest::addColumn<QString>("text");

@@ -5,9 +5,10 @@
 // that load modules.
 //   node extension-forms.mjs <data/gnome-shell> <legacy uuid> <module uuid>
 import {execFileSync} from 'node:child_process';
-import {copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
-import {join} from 'node:path';
+import {dirname, join} from 'node:path';
+import {register} from 'node:module';
 import {pathToFileURL} from 'node:url';
 import assert from 'node:assert/strict';
 
@@ -30,8 +31,9 @@ const check = (name, body) => {
 // (from the "// Entry point" comment on). Comment lines are dropped from the
 // imports and the entry point, which describe each form in their own words.
 const importLine = {
-    legacy: line => line === "'use strict';" || /^const \{[\w, ]+\} = imports\.gi;$/.test(line),
-    module: line => /^import [\w{}, ]+ from '[^']+';$/.test(line),
+    legacy: line => line === "'use strict';" || /^const \{[\w, ]+\} = imports\.gi;$/.test(line) ||
+        /^const \w+ = imports\.ui\.\w+;$/.test(line),
+    module: line => /^import ([\w{}, ]+|\* as \w+) from '[^']+';$/.test(line),
 };
 function split(form) {
     const lines = read(form, 'extension.js').split('\n');
@@ -77,6 +79,15 @@ check('the entry points differ only in how the Shell finds the extension', () =>
     assert.ok(module.entry[0].startsWith('export default class'), 'module: no default export');
 });
 
+check('both forms bind the same names (the module form also Extension)', () => {
+    const names = lines => lines.flatMap(line => {
+        const match = /^(?:const|import) (?:\{([\w, ]+)\}|\* as (\w+)|(\w+))/.exec(line);
+        return match ? (match[1] ?? match[2] ?? match[3]).split(',').map(name => name.trim()) : [];
+    }).sort();
+    assert.deepEqual(names(module.imports).filter(name => name !== 'Extension'),
+                     names(legacy.imports));
+});
+
 check('the module form parses as an ES module, the legacy form as a script', () => {
     const dir = mkdtempSync(join(tmpdir(), 'chronvel-extension-'));
     try {
@@ -111,63 +122,201 @@ check('the metadata claims disjoint Shell versions on each side of 45', () => {
 });
 
 // The Shell 45+ loader, as far as it touches the extension: it imports the
-// module (its gi:// and resource:/// imports resolved here to stand-ins that
-// record what is asked of them), takes the default export, which must extend
+// module file as it is, takes the default export, which must extend
 // Extension, constructs it with the metadata, and calls enable() and
-// disable().
-const standIns = `
+// disable(). Node's module hooks resolve its gi:// and
+// resource:///org/gnome/shell/ imports to stand-ins (files written below,
+// one per import, sharing the record of what is asked of them in state.js);
+// an import without a stand-in fails the test as it would fail the Shell.
+const hooks = `
+import {existsSync} from 'node:fs';
+import {dirname, join} from 'node:path';
+import {pathToFileURL} from 'node:url';
+let standIns;
+let extension;
+export function initialize(data) { ({standIns, extension} = data); }
+export async function resolve(specifier, context, next) {
+    let file = null;
+    if (specifier.startsWith('gi://'))
+        file = join(standIns, 'gi', specifier.slice(5) + '.js');
+    else if (specifier.startsWith('resource:///org/gnome/shell/'))
+        file = join(standIns, 'resource', specifier.slice('resource:///org/gnome/shell/'.length));
+    if (file === null)
+        return next(specifier, context);
+    if (!existsSync(file))
+        throw new Error('an import the Shell has but the stand-ins lack: ' + specifier);
+    return {url: pathToFileURL(file).href, shortCircuit: true};
+}
+export async function load(url, context, next) {
+    // The Shell loads extension.js as a module whatever surrounds it.
+    if (url === extension)
+        return {...await next(url, {...context, format: 'module'}), format: 'module', shortCircuit: true};
+    return next(url, context);
+}
+`;
+const standInFiles = {
+    'package.json': '{"type": "module"}',
+    'state.js': `
 export const calls = [];
+export const record = (...call) => calls.push(call);
+// Callbacks the stand-ins were handed: name watches, signal subscriptions,
+// pending calls, by the order they came.
+export const watches = new Map();
+export const subscriptions = new Map();
+export const pending = [];
 export const display = {
     focus_window: null,
     handlers: new Map(),
-    connect(signal, handler) { this.handlers.set(7, handler); calls.push(['connect', signal]); return 7; },
-    disconnect(id) { this.handlers.delete(id); calls.push(['disconnect', id]); },
+    connect(signal, handler) { this.handlers.set(7, handler); record('connect', signal); return 7; },
+    disconnect(id) { this.handlers.delete(id); record('disconnect', id); },
 };
 globalThis.global = {display};
-export class Extension { constructor(metadata) { this.metadata = metadata; } }
+let nextId = 20;
 export const Gio = {
-    DBus: {session: {}},
+    DBus: {session: {
+        signal_subscribe(sender, iface, member, path, arg0, flags, callback) {
+            const id = nextId++;
+            subscriptions.set(id, {sender, path, callback});
+            return id;
+        },
+        signal_unsubscribe(id) { subscriptions.delete(id); record('signal_unsubscribe', id); },
+        call(name, path, iface, method, parameters, replyType, flags, timeout, cancellable, callback) {
+            record('call', name, method, parameters?.value ?? null);
+            if (callback)
+                pending.push({name, method, callback});
+        },
+    }},
     BusNameOwnerFlags: {NONE: 0},
+    BusNameWatcherFlags: {NONE: 0},
+    DBusSignalFlags: {NONE: 0},
+    DBusCallFlags: {NONE: 0},
     DBusExportedObject: {
         wrapJSObject(xml, object) {
-            calls.push(['wrap', /interface name="([^"]+)"/.exec(xml)[1]]);
+            record('wrap', /interface name="([^"]+)"/.exec(xml)[1]);
             return {
-                export(bus, path) { calls.push(['export', path]); },
-                unexport() { calls.push(['unexport']); },
-                emit_signal(name, variant) { calls.push(['signal', name, variant.signature, variant.value]); },
+                export(bus, path) { record('export', path); },
+                unexport() { record('unexport'); },
+                emit_signal(name, variant) { record('signal', name, variant.signature, variant.value); },
             };
         },
     },
-    bus_own_name_on_connection(bus, name) { calls.push(['own', name]); return 3; },
-    bus_unown_name(id) { calls.push(['unown', id]); },
+    bus_own_name_on_connection(bus, name) { record('own', name); return 3; },
+    bus_unown_name(id) { record('unown', id); },
+    bus_watch_name_on_connection(bus, name, flags, appeared, vanished) {
+        const id = nextId++;
+        watches.set(id, {name, appeared, vanished});
+        return id;
+    },
+    bus_unwatch_name(id) { watches.delete(id); record('unwatch', id); },
 };
-export const GLib = {Variant: class { constructor(signature, value) { this.signature = signature; this.value = value; } }};
-export const Shell = {WindowTracker: {get_default: () => ({
-    get_window_app: window => window.app ? {get_id: () => window.app} : null,
-})}};
-`;
+export const GLib = {
+    Variant: class { constructor(signature, value) { this.signature = signature; this.value = value; } },
+    VariantType: class { constructor(signature) { this.signature = signature; } },
+};
+export const Shell = {
+    WindowTracker: {get_default: () => ({
+        get_window_app: window => window.app ? {get_id: () => window.app} : null,
+    })},
+    AppSystem: {get_default: () => ({
+        lookup_app: id => id === 'foot.desktop' ? {get_icon: () => 'icon of foot'} : null,
+    })},
+};
+export const St = {Icon: class { constructor(params) { this.params = params; } }};
+export const panel = {
+    statusArea: {},
+    addToStatusArea(role, button) { this.statusArea[role] = button; return button; },
+};
+`,
+    'gi/Gio.js': "export {Gio as default} from '../state.js';",
+    'gi/GLib.js': "export {GLib as default} from '../state.js';",
+    'gi/Shell.js': "export {Shell as default} from '../state.js';",
+    'gi/St.js': "export {St as default} from '../state.js';",
+    'resource/extensions/extension.js':
+        'export class Extension { constructor(metadata) { this.metadata = metadata; } }',
+    'resource/ui/main.js': "export {panel} from '../../state.js';",
+    'resource/ui/panelMenu.js': `
+import {panel} from '../../state.js';
+import {PopupMenu} from './popupMenu.js';
+export class Button {
+    constructor(alignment, name, dontCreateMenu) {
+        this.name = name;
+        this.children = [];
+        this.container = {visible: true};
+        this.menu = new PopupMenu();
+        this.destroyed = false;
+    }
+    add_child(child) { this.children.push(child); }
+    destroy() {
+        this.destroyed = true;
+        for (const [role, button] of Object.entries(panel.statusArea))
+            if (button === this)
+                delete panel.statusArea[role];
+    }
+}
+`,
+    'resource/ui/popupMenu.js': `
+export class PopupMenu {
+    constructor() { this.items = []; this.handlers = []; this.isOpen = false; }
+    connect(signal, handler) { this.handlers.push([signal, handler]); }
+    // As the Shell's: an empty menu does not open.
+    open() {
+        if (this.items.length === 0)
+            return;
+        this.isOpen = true;
+        for (const [s, h] of this.handlers) if (s === 'open-state-changed') h(this, true);
+    }
+    close() { this.isOpen = false; }
+    removeAll() { this.items = []; }
+    addMenuItem(item) { this.items.push(item); }
+}
+class Item {
+    constructor(text, params = {}) {
+        this.text = text;
+        this.reactive = params.reactive ?? true;
+        this.label = {style: null};
+        this.handlers = [];
+    }
+    connect(signal, handler) { this.handlers.push([signal, handler]); }
+    activate() { for (const [s, h] of this.handlers) if (s === 'activate') h(this); }
+}
+export class PopupMenuItem extends Item {}
+export class PopupImageMenuItem extends Item {
+    constructor(text, icon, params) { super(text, params); this.icon = icon; }
+}
+export class PopupSeparatorMenuItem extends Item { constructor() { super('---'); } }
+`,
+};
 const stubWindow = (app, wmClass, pid, title) => ({
     app, get_wm_class: () => wmClass, get_pid: () => pid, get_title: () => title,
 });
+// Answers the oldest call of that method still waiting, with that reply
+// (or an error when reply is an Error).
+function answer(stand, method, reply) {
+    const index = stand.pending.findIndex(call => call.method === method);
+    assert.ok(index >= 0, `nothing asked ${method}`);
+    const [call] = stand.pending.splice(index, 1);
+    call.callback({call_finish: () => {
+        if (reply instanceof Error)
+            throw reply;
+        return {recursiveUnpack: () => reply};
+    }}, null);
+}
+const watch = (stand, name) => [...stand.watches.values()].find(w => w.name === name);
+
 async function loadsInTheModuleLoader() {
     const dir = mkdtempSync(join(tmpdir(), 'chronvel-loader-'));
     try {
-        writeFileSync(join(dir, 'stand-ins.mjs'), standIns);
-        const standIn = pathToFileURL(join(dir, 'stand-ins.mjs')).href;
-        const names = {'gi://Gio': 'Gio', 'gi://GLib': 'GLib', 'gi://Shell': 'Shell'};
-        let source = read('module', 'extension.js');
-        source = source.replace(/^import (\w+) from '(gi:\/\/\w+)';$/gm, (line, local, specifier) => {
-            assert.ok(names[specifier], `an import the stand-ins lack: ${specifier}`);
-            return `import {${names[specifier]} as ${local}} from '${standIn}';`;
-        });
-        source = source.replace(
-            /^import \{Extension\} from 'resource:\/\/\/org\/gnome\/shell\/extensions\/extension\.js';$/m,
-            `import {Extension} from '${standIn}';`);
-        assert.doesNotMatch(source, /from '(gi|resource):/, 'imports the stand-ins lack');
-        writeFileSync(join(dir, 'extension.mjs'), source);
-        const stand = await import(standIn);
-        const {default: Loaded} = await import(pathToFileURL(join(dir, 'extension.mjs')).href);
-        assert.ok(Loaded.prototype instanceof stand.Extension, 'the default export extends Extension');
+        for (const [file, text] of Object.entries(standInFiles)) {
+            mkdirSync(dirname(join(dir, file)), {recursive: true});
+            writeFileSync(join(dir, file), text);
+        }
+        const extensionUrl = pathToFileURL(join(root, 'module', 'extension.js')).href;
+        register('data:text/javascript,' + encodeURIComponent(hooks),
+                 {data: {standIns: dir, extension: extensionUrl}});
+        const stand = await import(pathToFileURL(join(dir, 'state.js')).href);
+        const {Extension} = await import('resource:///org/gnome/shell/extensions/extension.js');
+        const {default: Loaded} = await import(extensionUrl);
+        assert.ok(Loaded.prototype instanceof Extension, 'the default export extends Extension');
         const metadata = JSON.parse(read('module', 'metadata.json'));
         const extension = new Loaded(metadata);
         assert.equal(extension.metadata.uuid, moduleUuid);
@@ -184,17 +333,87 @@ async function loadsInTheModuleLoader() {
         [...stand.display.handlers.values()][0]();
         assert.deepEqual(stand.calls.at(-1), ['signal', 'FocusChanged', '(ssus)', ['', '', 0, '']]);
 
+        // The top bar's button: shown only while Chronvel is on the bus and
+        // no tray host is registered.
+        const button = stand.panel.statusArea['chronvel-menu'];
+        assert.ok(button, 'no button in the top bar');
+        const chronvel = watch(stand, 'com.chronvel.Chronvel');
+        const watcher = watch(stand, 'org.kde.StatusNotifierWatcher');
+        assert.ok(chronvel && watcher, 'the names are not watched');
+        const shown = [];
+        const step = (what, act) => { act(); shown.push([what, button.container.visible]); };
+        step('at start', () => {});
+        step('Chronvel appears', () => chronvel.appeared());
+        // The items come before the menu is first opened.
+        const first = [['title', '', 'Today  0s', ''], ['action', 'quit', 'Quit Chronvel', '']];
+        answer(stand, 'GetItems', [first]);
+        assert.equal(button.menu.items.length, 2);
+        step('a watcher appears', () => watcher.appeared());
+        step('it has a host', () => answer(stand, 'Get', [true]));
+        step('the host leaves', () => {
+            const signal = [...stand.subscriptions.values()][0];
+            assert.equal(signal.sender, 'org.kde.StatusNotifierWatcher');
+            signal.callback();
+            answer(stand, 'Get', [false]);
+        });
+        step('a host again', () => { watcher.appeared(); answer(stand, 'Get', [true]); });
+        step('the watcher goes', () => watcher.vanished());
+        step('a watcher that fails to answer', () => {
+            watcher.appeared();
+            answer(stand, 'Get', new Error('no such property'));
+        });
+        step('Chronvel goes', () => chronvel.vanished());
+        assert.deepEqual(shown, [
+            ['at start', false], ['Chronvel appears', true], ['a watcher appears', true],
+            ['it has a host', false], ['the host leaves', true], ['a host again', false],
+            ['the watcher goes', true], ['a watcher that fails to answer', true],
+            ['Chronvel goes', false],
+        ]);
+
+        // Opening the menu asks Chronvel for its items and shows them.
+        chronvel.appeared();
+        answer(stand, 'GetItems', [first]);
+        button.menu.open();
+        answer(stand, 'GetItems', [[
+            ['title', '', 'Today  1m', ''], ['separator', '', '', ''],
+            ['row', '', '  foot   1m', 'foot'], ['row', '', '  gone   2s', 'gone'],
+            ['separator', '', '', ''], ['action', 'toggle', '⏸  Pause', ''],
+            ['action', 'quit', 'Quit Chronvel', ''],
+        ]]);
+        const items = button.menu.items.map(item =>
+            [item.constructor.name, item.text, item.reactive, item.icon ?? null]);
+        assert.deepEqual(items, [
+            ['PopupMenuItem', 'Today  1m', false, null],
+            ['PopupSeparatorMenuItem', '---', true, null],
+            ['PopupImageMenuItem', '  foot   1m', false, 'icon of foot'],
+            ['PopupMenuItem', '  gone   2s', false, null],
+            ['PopupSeparatorMenuItem', '---', true, null],
+            ['PopupMenuItem', '⏸  Pause', true, null],
+            ['PopupMenuItem', 'Quit Chronvel', true, null],
+        ]);
+        assert.match(button.menu.items[0].label.style, /bold/);
+        button.menu.items[5].activate();
+        assert.deepEqual(stand.calls.at(-1), ['call', 'com.chronvel.Chronvel', 'Activate', ['toggle']]);
+
         extension.disable();
-        for (const call of ['unown', 'disconnect', 'unexport'])
+        for (const call of ['unown', 'disconnect', 'unexport', 'unwatch', 'signal_unsubscribe'])
             assert.ok(stand.calls.some(made => made[0] === call), `disable() leaves out ${call}`);
         assert.equal(stand.display.handlers.size, 0);
+        assert.equal(stand.watches.size, 0);
+        assert.equal(stand.subscriptions.size, 0);
+        assert.ok(button.destroyed);
+        assert.deepEqual(stand.panel.statusArea, {});
+        // A reply that comes after disable() touches nothing.
+        button.menu.open();
+        answer(stand, 'GetItems', [[['action', 'quit', 'Quit Chronvel', '']]]);
+        assert.equal(button.menu.items.length, 7);
     } finally {
         rmSync(dir, {recursive: true, force: true});
     }
 }
 try {
     await loadsInTheModuleLoader();
-    console.log('PASS the module form loads, enables and disables as the Shell 45+ loader does it');
+    console.log('PASS the module form loads, shows its top bar menu, enables and disables as the Shell 45+ loader does it');
 } catch (error) {
     failures.push('module loader');
     console.log(`FAIL the module form in the Shell 45+ loader\n${error.stack}`);

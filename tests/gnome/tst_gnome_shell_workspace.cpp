@@ -212,8 +212,16 @@ void GnomeShellWorkspaceTest::theShellsAccountNamesWhatIsWrong_data()
         << "(51.0), so the active window cannot be seen. "
            "Update Chronvel.";
     // Installed during the session: the Shell knows nothing of it yet.
+    // Installed during the session: the Shell knows nothing of it yet, and
+    // only a new login makes it look (not "install", not "enable").
     QTest::newRow("installed after login")
-        << "43.9" << 0 << "" << false << true << "installed after you logged in";
+        << "43.9" << 0 << "" << false << true
+        << "installed after you logged in, so GNOME Shell has not loaded it yet and the active "
+           "window cannot be seen. Log out and back in.";
+    QTest::newRow("installed after login, GNOME 50")
+        << "50.0" << 0 << "" << false << true
+        << "installed after you logged in, so GNOME Shell has not loaded it yet and the active "
+           "window cannot be seen. Log out and back in.";
 }
 
 void GnomeShellWorkspaceTest::theShellsAccountNamesWhatIsWrong()
