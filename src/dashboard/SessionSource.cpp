@@ -75,6 +75,32 @@ std::optional<std::int64_t> SessionSource::maxId()
     return integer("SELECT coalesce(max(id), 0) FROM app_sessions", -1);
 }
 
+bool SessionSource::hasObject(const char* type, const char* name)
+{
+    if (!m_db)
+        return false;
+    try {
+        SQLite::Statement query(*m_db, "SELECT 1 FROM sqlite_schema WHERE type = ? AND name = ? "
+                                       "AND tbl_name LIKE 'app_sessions%'");
+        query.bind(1, type);
+        query.bind(2, name);
+        return query.executeStep();
+    } catch (const std::exception& error) {
+        fail(error);
+        return false;
+    }
+}
+
+std::optional<std::int64_t> SessionSource::removals()
+{
+    // Asked afresh each time: the tracker adds the count to an older file
+    // when it starts, while this connection stays open.
+    if (!hasObject("trigger", "app_sessions_count_removals") ||
+        !hasObject("table", "app_sessions_removals"))
+        return std::nullopt;
+    return integer("SELECT coalesce(sum(removed), 0) FROM app_sessions_removals", -1);
+}
+
 std::optional<std::int64_t> SessionSource::integer(const std::string& sql, std::int64_t parameter)
 {
     if (!m_db)
@@ -145,10 +171,16 @@ void SessionSource::forEachBetween(const Filter& filter,
 {
     if (!m_db)
         return;
+    // One application's rows in a range are one stretch of the index of
+    // (bundleID, startTime), however rare or common the application is.
+    const char* index = "app_sessions_on_startTime";
+    if (filter.bundleID && hasObject("index", "app_sessions_on_bundleID_startTime"))
+        index = "app_sessions_on_bundleID_startTime";
+    else if (filter.bundleID && filter.searchByApplication)
+        index = "app_sessions_on_bundleID";
     std::string sql = "SELECT id, bundleID, appName, startTime, endTime, duration FROM "
                       "app_sessions INDEXED BY ";
-    sql += filter.searchByApplication && filter.bundleID ? "app_sessions_on_bundleID"
-                                                         : "app_sessions_on_startTime";
+    sql += index;
     sql += " WHERE startTime >= ? AND startTime < ?";
     if (filter.bundleID)
         sql += " AND bundleID = ?";

@@ -57,6 +57,9 @@ public:
     // Rows with an id above `above`, or all rows when it is negative.
     std::optional<std::int64_t> rowCount(std::int64_t above = -1);
     std::optional<std::int64_t> maxId();
+    // How many rows were ever deleted, when the file counts them (a
+    // trigger the tracker's store adds); nothing for a file without it.
+    std::optional<std::int64_t> removals();
 
     // Rows with an id above `after`, in id order, at most `limit`; the views
     // point into SQLite's buffers and live only during the call.
@@ -77,7 +80,9 @@ public:
         std::string endText;
         const std::string* bundleID = nullptr;
         bool newestFirst = false;
-        bool searchByApplication = false; // walk the bundleID index instead
+        // Without the index of (bundleID, startTime): walk the bundleID index
+        // instead of the startTime one.
+        bool searchByApplication = false;
         std::string endAfterText; // when set, only rows still running then (or without an end)
         int limit = -1;
     };
@@ -97,6 +102,7 @@ public:
 
 private:
     void fail(const std::exception& error);
+    bool hasObject(const char* type, const char* name);
     std::optional<std::int64_t> integer(const std::string& sql, std::int64_t parameter);
 
     std::string m_path;

@@ -48,8 +48,9 @@ void Timeline::render(const Labels& labels, const UsageReport& report, std::stri
     const double height = axis + lane * double(std::max<std::size_t>(names.size(), 1)) + 4;
     const std::string title = labels[Labels::Timeline] + " — " + labels.heading(report.range);
     svg.reserve(svg.size() + 4096 + report.sessions.size() * 240);
-    svg += "<svg class=\"chart timeline\" role=\"img\" aria-labelledby=\"timeline-t\" "
-           "viewBox=\"0 0 " +
+    svg += "<div class=\"chart-wrap\" tabindex=\"0\" role=\"group\" "
+           "aria-labelledby=\"timeline-t\"><svg class=\"chart timeline\" role=\"img\" "
+           "aria-labelledby=\"timeline-t\" viewBox=\"0 0 " +
            num(width) + " " + num(height) +
            "\" xmlns=\"http://www.w3.org/2000/svg\"><title id=\"timeline-t\">" +
            Html::escape(title) + "</title>";
@@ -68,7 +69,7 @@ void Timeline::render(const Labels& labels, const UsageReport& report, std::stri
     for (std::size_t i = 0; i < names.size(); ++i)
         svg += "<text class=\"label\" x=\"" + num(labelWidth - 8) + "\" y=\"" +
                num(axis + lane * double(i) + 14) + "\" text-anchor=\"end\">" +
-               Html::escape(names[i]) + "</text>";
+               Html::chartLabel(names[i], 22) + "</text>";
 
     const auto block = [&](const SessionRow& s) {
         const auto found = laneOf.find(s.bundleID);
@@ -91,5 +92,5 @@ void Timeline::render(const Labels& labels, const UsageReport& report, std::stri
         block(s);
     for (const SessionRow& s : report.sessions)
         block(s);
-    svg += "</svg>";
+    svg += "</svg></div>";
 }

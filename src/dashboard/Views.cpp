@@ -6,6 +6,7 @@
 #include "dashboard/PageFrame.h"
 #include "dashboard/Timeline.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -94,6 +95,43 @@ std::string appsSection(const Labels& labels, const UsageReport& report)
     return section("apps", heading, Charts::horizontalBars("apps-chart", heading, bars) + table);
 }
 
+// Every session the timeline draws, as a table: the timeline's blocks are
+// for the eye, this is what a keyboard, a screen reader and a phone read.
+// Sessions carried over from the day before come first, with their date.
+std::string sessionList(const Labels& labels, const UsageReport& report)
+{
+    const std::string heading = labels[Labels::DaySessions];
+    std::string html;
+    html.reserve((report.carried.size() + report.sessions.size()) * 120 + 512);
+    html += "<section aria-labelledby=" day - sessions "><h2 id=" day - sessions ">" +
+            Html::escape(heading) + "</h2><div class=" scroll " role=" region " tabindex=" 0 " " +
+            "aria-labelledby=" day - sessions "><table class=" sessions day -
+            sessions "><thead><tr>" + "<th scope=" col ">" + labels[Labels::Start] +
+            "</th><th scope=" col ">" + labels[Labels::End] + "</th><th scope=" col ">" +
+            labels[Labels::Application] + "</th><th scope=" col ">" + labels[Labels::Duration] +
+            "</th></tr></thead><tbody>";
+    const QDate day = report.range.first();
+    const auto row = [&](const SessionRow& s) {
+        const TimePoint start = Html::instantOf(s.startTime);
+        const TimePoint stop =
+            start + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                        std::chrono::duration<double>(s.duration));
+        std::string startText = LocalCalendar::clockText(start);
+        const QDate startDay = LocalCalendar::dateOf(start);
+        if (startDay != day)
+            startText = startDay.toString(Qt::ISODate).toStdString() + " " + startText;
+        html += "<tr><td>" + startText + "</td><td>" + LocalCalendar::clockText(stop) +
+                "</td><td class=" name ">" + Html::escape(s.appName) + "</td><td" +
+                Html::secondsAttribute(s.duration) + ">" + Html::duration(s.duration) +
+                "</td></tr>";
+    };
+    for (const SessionRow& s : report.carried)
+        row(s);
+    for (const SessionRow& s : report.sessions)
+        row(s);
+    return html + "</tbody></table></div></section>";
+}
+
 std::string totalLine(const Labels& labels, double seconds, long long sessions)
 {
     return "<p class=\"total\">" + labels[Labels::Total] + " <strong id=\"total\"" +
@@ -116,6 +154,7 @@ std::string Views::summary(const Labels& labels, const UsageReport& report, QDat
                     Html::escape(labels[Labels::Timeline]) + "</h2>";
             Timeline::render(labels, report, body);
             body += "</section>";
+            body += sessionList(labels, report);
         }
         body += hourSection(labels, report);
     }
