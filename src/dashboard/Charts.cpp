@@ -27,7 +27,7 @@ std::string open(const std::string& id, const std::string& title, double height)
            Html::escape(title) + "</title>";
 }
 
-constexpr const char* close = "</svg></div>";
+constexpr const char* closing = "</svg></div>";
 
 double largest(const std::vector<Charts::Bar>& bars)
 {
@@ -65,7 +65,7 @@ std::string Charts::horizontalBars(const std::string& id, const std::string& tit
                "\">" + Html::escape(bar.valueText) + "</text>";
         y += row;
     }
-    return svg + close;
+    return svg + closing;
 }
 
 std::string Charts::columns(const std::string& id, const std::string& title,
@@ -91,7 +91,7 @@ std::string Charts::columns(const std::string& id, const std::string& title,
                    num(height - 6) + "\" text-anchor=\"middle\">" +
                    Html::escape(bar.tick.empty() ? bar.label : bar.tick) + "</text>";
     }
-    return svg + close;
+    return svg + closing;
 }
 
 std::string Charts::table(const std::string& summary, const std::string& labelHeader,

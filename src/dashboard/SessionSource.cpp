@@ -28,8 +28,12 @@ SessionSource::State SessionSource::refresh()
     if (m_db)
         return m_state;
     try {
-        m_db = std::make_unique<SQLite::Database>(SqliteRead::readOnlyUri(m_path),
-                                                  SQLite::OPEN_READONLY | SQLite::OPEN_URI, 2000);
+        // One thread at a time uses a source (Usage hands them out from a
+        // pool under its locks), so SQLite's own mutex, taken on every
+        // column read, is left out: a tenth of the first count's time.
+        m_db = std::make_unique<SQLite::Database>(
+            SqliteRead::readOnlyUri(m_path),
+            SQLite::OPEN_READONLY | SQLite::OPEN_URI | SQLite::OPEN_NOMUTEX, 2000);
         // Reading the schema is what tells a database from any other file.
         sqlite3_busy_handler(m_db->getHandle(), SqliteRead::retrySoon, nullptr);
         m_db->execAndGet("SELECT count(*) FROM sqlite_schema");

@@ -103,13 +103,14 @@ std::string sessionList(const Labels& labels, const UsageReport& report)
     const std::string heading = labels[Labels::DaySessions];
     std::string html;
     html.reserve((report.carried.size() + report.sessions.size()) * 120 + 512);
-    html += "<section aria-labelledby=" day - sessions "><h2 id=" day - sessions ">" +
-            Html::escape(heading) + "</h2><div class=" scroll " role=" region " tabindex=" 0 " " +
-            "aria-labelledby=" day - sessions "><table class=" sessions day -
-            sessions "><thead><tr>" + "<th scope=" col ">" + labels[Labels::Start] +
-            "</th><th scope=" col ">" + labels[Labels::End] + "</th><th scope=" col ">" +
-            labels[Labels::Application] + "</th><th scope=" col ">" + labels[Labels::Duration] +
-            "</th></tr></thead><tbody>";
+    html += "<section aria-labelledby=\"day-sessions\"><h2 id=\"day-sessions\">" +
+            Html::escape(heading) +
+            "</h2><div class=\"scroll\" role=\"region\" tabindex=\"0\" "
+            "aria-labelledby=\"day-sessions\"><table class=\"sessions day-sessions\"><thead><tr>"
+            "<th scope=\"col\">" +
+            labels[Labels::Start] + "</th><th scope=\"col\">" + labels[Labels::End] +
+            "</th><th scope=\"col\">" + labels[Labels::Application] + "</th><th scope=\"col\">" +
+            labels[Labels::Duration] + "</th></tr></thead><tbody>";
     const QDate day = report.range.first();
     const auto row = [&](const SessionRow& s) {
         const TimePoint start = Html::instantOf(s.startTime);
@@ -121,7 +122,7 @@ std::string sessionList(const Labels& labels, const UsageReport& report)
         if (startDay != day)
             startText = startDay.toString(Qt::ISODate).toStdString() + " " + startText;
         html += "<tr><td>" + startText + "</td><td>" + LocalCalendar::clockText(stop) +
-                "</td><td class=" name ">" + Html::escape(s.appName) + "</td><td" +
+                "</td><td class=\"name\">" + Html::escape(s.appName) + "</td><td" +
                 Html::secondsAttribute(s.duration) + ">" + Html::duration(s.duration) +
                 "</td></tr>";
     };

@@ -38,7 +38,7 @@ double luminance(const QString& hex)
     return sum;
 }
 
-double contrast(const QString& a, const QString& b)
+double ratio(const QString& a, const QString& b)
 {
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
@@ -71,10 +71,10 @@ private slots:
         QFETCH(QString, background);
         const auto sheet = colours(dark);
         QVERIFY2(sheet.contains(colour) && sheet.contains(background), qPrintable(colour));
-        const double ratio = contrast(sheet[colour], sheet[background]);
-        QVERIFY2(ratio >= 4.5, qPrintable(QString("%1 on %2: %3:1")
+        const double found = ratio(sheet[colour], sheet[background]);
+        QVERIFY2(found >= 4.5, qPrintable(QString("%1 on %2: %3:1")
                                               .arg(sheet[colour], sheet[background])
-                                              .arg(ratio, 0, 'f', 2)));
+                                              .arg(found, 0, 'f', 2)));
     }
 
     // A chart's label fits its room: cut between characters, a wide

@@ -63,27 +63,34 @@ private slots:
     void followsTheFile_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::newRow("insert") << "INSERT INTO app_sessions (bundleID, appName, startTime, "
-                                   "endTime, duration) VALUES ('app9', 'App 9', "
-                                   "'2025-03-20 08:00:00.000', '2025-03-20 08:01:00.000', 60)";
-        QTest::newRow("the newest row grows, as the tracker updates it")
-            << "UPDATE app_sessions SET duration = duration + 120 "
-               "WHERE id = (SELECT max(id) FROM app_sessions)";
-        QTest::newRow("the newest row moves to another application and day")
-            << "UPDATE app_sessions SET bundleID = 'app3', startTime = '2025-03-02 09:00:00.000' "
-               "WHERE id = (SELECT max(id) FROM app_sessions)";
-        QTest::newRow("delete the newest") << "DELETE FROM app_sessions "
-                                              "WHERE id = (SELECT max(id) FROM app_sessions)";
-        QTest::newRow("delete the oldest") << "DELETE FROM app_sessions WHERE id = 1";
-        QTest::newRow("delete a stretch in the middle")
-            << "DELETE FROM app_sessions WHERE id BETWEEN 100 AND 160";
-        QTest::newRow("delete and insert as many")
-            << "DELETE FROM app_sessions WHERE id = 5; "
-               "INSERT INTO app_sessions (bundleID, appName, "
-               "startTime, endTime, duration) VALUES ('app1', "
-               "'App 1', '2025-03-03 08:00:00.000', NULL, 7)";
-        QTest::newRow("restored in place") << "restore";
-        QTest::newRow("replaced by another file") << "rename";
+        const std::vector<std::pair<const char*, QString>> changes = {
+            {"insert", "INSERT INTO app_sessions (bundleID, appName, startTime, endTime, "
+                       "duration) VALUES ('app9', 'App 9', '2025-03-20 08:00:00.000', "
+                       "'2025-03-20 08:01:00.000', 60)"},
+            {"the newest row grows, as the tracker updates it",
+             "UPDATE app_sessions SET duration = duration + 120 "
+             "WHERE id = (SELECT max(id) FROM app_sessions)"},
+            {"the newest row moves to another application and day",
+             "UPDATE app_sessions SET bundleID = 'app3', startTime = '2025-03-02 09:00:00.000' "
+             "WHERE id = (SELECT max(id) FROM app_sessions)"},
+            {"delete the newest",
+             "DELETE FROM app_sessions WHERE id = (SELECT max(id) FROM app_sessions)"},
+            {"delete the oldest", "DELETE FROM app_sessions WHERE id = 1"},
+            {"delete a stretch in the middle",
+             "DELETE FROM app_sessions WHERE id BETWEEN 100 AND 160"},
+            {"delete and insert as many",
+             "DELETE FROM app_sessions WHERE id = 5; INSERT INTO app_sessions (bundleID, appName, "
+             "startTime, endTime, duration) VALUES ('app1', 'App 1', '2025-03-03 08:00:00.000', "
+             "NULL, 7)"},
+            {"restored in place", "restore"},
+            {"replaced by another file", "rename"},
+        };
+        for (const auto& [tag, change] : changes)
+            QTest::newRow(tag) << change;
+        // A file an older tracker wrote keeps no count of deleted rows: there
+        // every write by another program counts the rows again.
+        for (const auto& [tag, change] : changes)
+            QTest::addRow("%s, without the count of deletions", tag) << change;
     }
     void followsTheFile()
     {
@@ -92,6 +99,9 @@ private slots:
         const QString path = m_dir.filePath("history.db");
         QFile::remove(path);
         writeHistory(path, 600);
+        if (QString(QTest::currentDataTag()).endsWith("without the count of deletions"))
+            execute(path, "DROP TRIGGER app_sessions_count_removals; "
+                          "DROP TABLE app_sessions_removals");
         const QByteArray backup = contents(path);
         Usage usage(path.toStdString());
         const DateRange year(DateRange::Kind::Year, inYear);
