@@ -98,11 +98,9 @@ std::string appsSection(const Labels& labels, const UsageReport& report)
 // Every session the timeline draws, as a table: the timeline's blocks are
 // for the eye, this is what a keyboard, a screen reader and a phone read.
 // Sessions carried over from the day before come first, with their date.
-std::string sessionList(const Labels& labels, const UsageReport& report)
+void sessionList(const Labels& labels, const UsageReport& report, std::string& html)
 {
     const std::string heading = labels[Labels::DaySessions];
-    std::string html;
-    html.reserve((report.carried.size() + report.sessions.size()) * 120 + 512);
     html += "<section aria-labelledby=\"day-sessions\"><h2 id=\"day-sessions\">" +
             Html::escape(heading) +
             "</h2><div class=\"scroll\" role=\"region\" tabindex=\"0\" "
@@ -130,7 +128,7 @@ std::string sessionList(const Labels& labels, const UsageReport& report)
         row(s);
     for (const SessionRow& s : report.sessions)
         row(s);
-    return html + "</tbody></table></div></section>";
+    html += "</tbody></table></div></section>";
 }
 
 std::string totalLine(const Labels& labels, double seconds, long long sessions)
@@ -144,7 +142,11 @@ std::string totalLine(const Labels& labels, double seconds, long long sessions)
 
 std::string Views::summary(const Labels& labels, const UsageReport& report, QDate today)
 {
-    std::string body = totalLine(labels, report.total, report.sessionCount);
+    // A day's page is mostly its sessions, twice (timeline and list): one
+    // buffer of about the right size, so it is not copied as it grows.
+    std::string body;
+    body.reserve(16384 + (report.sessions.size() + report.carried.size()) * 420);
+    body += totalLine(labels, report.total, report.sessionCount);
     body += notice(labels, report);
     // A day may hold only time carried over from a session started before it.
     if (report.sessionCount > 0 || !report.carried.empty()) {
@@ -155,7 +157,7 @@ std::string Views::summary(const Labels& labels, const UsageReport& report, QDat
                     Html::escape(labels[Labels::Timeline]) + "</h2>";
             Timeline::render(labels, report, body);
             body += "</section>";
-            body += sessionList(labels, report);
+            sessionList(labels, report, body);
         }
         body += hourSection(labels, report);
     }
