@@ -57,7 +57,7 @@ std::string Charts::horizontalBars(const std::string& id, const std::string& tit
     for (const Bar& bar : bars) {
         const double w = std::max(1.0, span * bar.value / top);
         svg += "<text class=\"label\" x=\"" + num(labelWidth - 8) + "\" y=\"" + num(y + 17) +
-               "\" text-anchor=\"end\">" + Html::chartLabel(bar.label, 30) + "</text>";
+               "\" text-anchor=\"end\">" + Html::chartLabel(bar.label, 28) + "</text>";
         svg += "<rect class=\"bar\" x=\"" + num(labelWidth) + "\" y=\"" + num(y + 4) +
                "\" width=\"" + num(w) + "\" height=\"18\" rx=\"3\"" +
                Html::secondsAttribute(bar.value) + ">" + titled(bar) + "</rect>";

@@ -44,7 +44,10 @@ a:focus-visible, button:focus-visible, input:focus-visible, summary:focus-visibl
 .steps h1 { font-size: 20px; margin: 0 6px; min-width: 0; }
 /* A name may be hundreds of characters without a space: it breaks anywhere
    rather than widening the page. */
-h1, h2, th, td, .crumbs, .app-id { overflow-wrap: anywhere; }
+h1, h2, .crumbs, .app-id, th[scope="row"], td.name { overflow-wrap: anywhere; }
+/* Figures and column headings stay whole; the name takes what is left. */
+td, th[scope="col"] { white-space: nowrap; }
+td.name { white-space: normal; }
 .step { text-decoration: none; }
 .pick { margin-left: auto; display: flex; gap: 6px; align-items: center; }
 .pick input, .pick button {

@@ -69,7 +69,7 @@ void Timeline::render(const Labels& labels, const UsageReport& report, std::stri
     for (std::size_t i = 0; i < names.size(); ++i)
         svg += "<text class=\"label\" x=\"" + num(labelWidth - 8) + "\" y=\"" +
                num(axis + lane * double(i) + 14) + "\" text-anchor=\"end\">" +
-               Html::chartLabel(names[i], 22) + "</text>";
+               Html::chartLabel(names[i], 20) + "</text>";
 
     const auto block = [&](const SessionRow& s) {
         const auto found = laneOf.find(s.bundleID);
