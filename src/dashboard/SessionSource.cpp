@@ -166,12 +166,12 @@ int SessionSource::forEachAfter(std::int64_t after, int limit,
 std::vector<SessionRow> SessionSource::between(const Filter& filter)
 {
     std::vector<SessionRow> rows;
-    forEachBetween(filter, [&rows](const SessionRow& row) { rows.push_back(row); });
+    forEachBetween(filter, [&rows](SessionRow& row) { rows.push_back(std::move(row)); });
     return rows;
 }
 
 void SessionSource::forEachBetween(const Filter& filter,
-                                   const std::function<void(const SessionRow&)>& visit)
+                                   const std::function<void(SessionRow&)>& visit)
 {
     if (!m_db)
         return;

@@ -21,6 +21,7 @@ struct SessionRow {
     std::string startTime;
     std::string endTime; // empty when the row has none
     double duration = 0;
+    bool operator==(const SessionRow&) const = default;
 };
 
 // Read-only access to the tracker's data file. It is opened with mode=ro and
@@ -88,9 +89,10 @@ public:
     };
     std::vector<SessionRow> between(const Filter& filter);
 
-    // The same rows handed over one at a time. The statement stays open
-    // during visit, so visit must not wait on anything (a socket, a lock).
-    void forEachBetween(const Filter& filter, const std::function<void(const SessionRow&)>& visit);
+    // The same rows handed over one at a time, each for visit to keep (move
+    // from) or copy. The statement stays open during visit, so visit must
+    // not wait on anything (a socket, a lock).
+    void forEachBetween(const Filter& filter, const std::function<void(SessionRow&)>& visit);
 
     // Reads between these two calls see one state of the file: its shared
     // lock is taken by the first read and held to the end, so a second read

@@ -109,25 +109,24 @@ void sessionList(const Labels& labels, const UsageReport& report, std::string& h
             labels[Labels::Start] + "</th><th scope=\"col\">" + labels[Labels::End] +
             "</th><th scope=\"col\">" + labels[Labels::Application] + "</th><th scope=\"col\">" +
             labels[Labels::Duration] + "</th></tr></thead><tbody>";
-    const QDate day = report.range.first();
-    const auto row = [&](const SessionRow& s) {
+    const auto row = [&](const SessionRow& s, bool carried) {
         const TimePoint start = Html::instantOf(s.startTime);
         const TimePoint stop =
             start + std::chrono::duration_cast<std::chrono::system_clock::duration>(
                         std::chrono::duration<double>(s.duration));
         std::string startText = LocalCalendar::clockText(start);
-        const QDate startDay = LocalCalendar::dateOf(start);
-        if (startDay != day)
-            startText = startDay.toString(Qt::ISODate).toStdString() + " " + startText;
+        if (carried)
+            startText =
+                LocalCalendar::dateOf(start).toString(Qt::ISODate).toStdString() + " " + startText;
         html += "<tr><td>" + startText + "</td><td>" + LocalCalendar::clockText(stop) +
                 "</td><td class=\"name\">" + Html::escape(s.appName) + "</td><td" +
                 Html::secondsAttribute(s.duration) + ">" + Html::duration(s.duration) +
                 "</td></tr>";
     };
     for (const SessionRow& s : report.carried)
-        row(s);
+        row(s, true);
     for (const SessionRow& s : report.sessions)
-        row(s);
+        row(s, false);
     html += "</tbody></table></div></section>";
 }
 
