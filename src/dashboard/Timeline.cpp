@@ -1,5 +1,6 @@
 #include "dashboard/Timeline.h"
 
+#include "dashboard/DayClock.h"
 #include "dashboard/Html.h"
 #include "dashboard/LocalCalendar.h"
 
@@ -28,6 +29,7 @@ void Timeline::render(const Labels& labels, const UsageReport& report, std::stri
     constexpr double width = 720, labelWidth = 150, lane = 20, axis = 22;
     const TimePoint begin = report.range.begin();
     const TimePoint end = report.range.end();
+    const DayClock clock(begin, end);
     const double span = duration<double>(end - begin).count();
     const double plot = width - labelWidth - 8;
     auto xOf = [&](TimePoint t) {
@@ -63,8 +65,7 @@ void Timeline::render(const Labels& labels, const UsageReport& report, std::stri
                num(axis - 4) + "\" y2=\"" + num(height) + "\"/>";
         if (index % 3 == 0)
             svg += "<text class=\"tick\" x=\"" + num(x) + "\" y=\"" + num(axis - 8) +
-                   "\" text-anchor=\"middle\">" + LocalCalendar::clockText(t).substr(0, 5) +
-                   "</text>";
+                   "\" text-anchor=\"middle\">" + clock.text(t).substr(0, 5) + "</text>";
     }
     for (std::size_t i = 0; i < names.size(); ++i)
         svg += "<text class=\"label\" x=\"" + num(labelWidth - 8) + "\" y=\"" +
@@ -80,9 +81,8 @@ void Timeline::render(const Labels& labels, const UsageReport& report, std::stri
             start + duration_cast<system_clock::duration>(duration<double>(s.duration));
         const double x = xOf(start);
         const double w = std::max(1.0, xOf(stop) - x);
-        const std::string tip = s.appName + " — " + LocalCalendar::clockText(start) + " – " +
-                                LocalCalendar::clockText(stop) + " (" + Html::duration(s.duration) +
-                                ")";
+        const std::string tip = s.appName + " — " + clock.text(start) + " – " + clock.text(stop) +
+                                " (" + Html::duration(s.duration) + ")";
         svg += "<rect class=\"block c" + std::to_string(found->second % 8) + "\" x=\"" + num(x) +
                "\" y=\"" + num(axis + lane * double(found->second) + 3) + "\" width=\"" + num(w) +
                "\" height=\"" + num(lane - 6) + "\"><title>" + Html::escape(tip) +

@@ -1,6 +1,7 @@
 #include "dashboard/Views.h"
 
 #include "dashboard/Charts.h"
+#include "dashboard/DayClock.h"
 #include "dashboard/Html.h"
 #include "dashboard/LocalCalendar.h"
 #include "dashboard/PageFrame.h"
@@ -109,16 +110,17 @@ void sessionList(const Labels& labels, const UsageReport& report, std::string& h
             labels[Labels::Start] + "</th><th scope=\"col\">" + labels[Labels::End] +
             "</th><th scope=\"col\">" + labels[Labels::Application] + "</th><th scope=\"col\">" +
             labels[Labels::Duration] + "</th></tr></thead><tbody>";
+    const DayClock clock(report.range.begin(), report.range.end());
     const auto row = [&](const SessionRow& s, bool carried) {
         const TimePoint start = Html::instantOf(s.startTime);
         const TimePoint stop =
             start + std::chrono::duration_cast<std::chrono::system_clock::duration>(
                         std::chrono::duration<double>(s.duration));
-        std::string startText = LocalCalendar::clockText(start);
+        std::string startText = clock.text(start);
         if (carried)
             startText =
                 LocalCalendar::dateOf(start).toString(Qt::ISODate).toStdString() + " " + startText;
-        html += "<tr><td>" + startText + "</td><td>" + LocalCalendar::clockText(stop) +
+        html += "<tr><td>" + startText + "</td><td>" + clock.text(stop) +
                 "</td><td class=\"name\">" + Html::escape(s.appName) + "</td><td" +
                 Html::secondsAttribute(s.duration) + ">" + Html::duration(s.duration) +
                 "</td></tr>";
