@@ -53,8 +53,10 @@ echo "first_count_done_after_first_page_s $counted"
 # Every kind of page, each asked 11 times; the first answer of each is
 # counted too. Request to last byte, as curl sees it. App59 is the rarest
 # application of the history, App0 the commonest.
-today=$(date +%F)
-for view in "/dashboard" "/dashboard?range=week" "/dashboard?range=month" \
+# The day page is the history's newest day, a full one (today is empty
+# when the file was made before midnight).
+today=$(sqlite3 "$db" "SELECT date(max(startTime), 'localtime') FROM app_sessions")
+for view in "/dashboard?range=day&date=$today" "/dashboard?range=week" "/dashboard?range=month" \
     "/dashboard?range=year" "/dashboard/app/org.example.App3?range=month" \
     "/dashboard/app/org.example.App0?range=year" "/dashboard/app/org.example.App59?range=year" \
     "/api/v1/summary?range=year" \
