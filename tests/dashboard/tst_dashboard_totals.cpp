@@ -178,6 +178,54 @@ private slots:
         }
     }
 
+    // One application's newest sessions in a range, as sqlite3 orders them,
+    // read through the index of (bundleID, startTime) or, in a file an
+    // older tracker wrote, through the other indexes.
+    void applicationSessions_data()
+    {
+        QTest::addColumn<bool>("indexed");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("limit");
+        for (bool indexed : {true, false}) {
+            const char* file = indexed ? "with the index" : "an older file";
+            QTest::addRow("%s, a month, cut at 20", file)
+                << indexed << int(DateRange::Kind::Month) << 20;
+            QTest::addRow("%s, a year, all", file) << indexed << int(DateRange::Kind::Year) << 200;
+            QTest::addRow("%s, a week", file) << indexed << int(DateRange::Kind::Week) << 200;
+        }
+    }
+    void applicationSessions()
+    {
+        QFETCH(bool, indexed);
+        QFETCH(int, kind);
+        QFETCH(int, limit);
+        TzGuard tz("Asia/Shanghai");
+        const QString path = m_dir.filePath("application.db");
+        QFile::remove(path);
+        writeHistory(path, 600);
+        if (!indexed)
+            execute(path, "DROP INDEX app_sessions_on_bundleID_startTime");
+        Usage usage(path.toStdString());
+        const DateRange range(DateRange::Kind(kind), inYear.addDays(-10));
+        const UsageReport report = usage.application(range, "app2", limit);
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement rows(db, "SELECT id FROM app_sessions WHERE bundleID = 'app2' AND "
+                                   "startTime >= ? AND startTime < ? ORDER BY startTime DESC");
+        rows.bind(1, StoredTime::format(range.begin()).toStdString());
+        rows.bind(2, StoredTime::format(range.end()).toStdString());
+        std::vector<std::int64_t> all, shown;
+        while (rows.executeStep())
+            all.push_back(rows.getColumn(0).getInt64());
+        QVERIFY(all.size() > 1);
+        for (const SessionRow& row : report.sessions)
+            shown.push_back(row.id);
+        const auto newest = std::vector<std::int64_t>(
+            all.begin(), all.begin() + std::min<std::ptrdiff_t>(limit, std::ptrdiff_t(all.size())));
+        QCOMPARE(shown, newest);
+        QCOMPARE(report.app->sessions, std::int64_t(all.size()));
+        QCOMPARE(report.sessionsCut, int(all.size()) > limit);
+    }
+
 private:
     // Every application's total and sessions, every day's total and the
     // hours' sum, as sqlite3 counts them.
