@@ -88,7 +88,9 @@ bool SessionSource::hasObject(const char* type, const char* name)
                                        "AND tbl_name LIKE 'app_sessions%'");
         query.bind(1, type);
         query.bind(2, name);
-        return query.executeStep();
+        const bool found = query.executeStep();
+        m_busy = false;
+        return found;
     } catch (const std::exception& error) {
         fail(error);
         return false;
@@ -178,10 +180,14 @@ void SessionSource::forEachBetween(const Filter& filter,
     // One application's rows in a range are one stretch of the index of
     // (bundleID, startTime), however rare or common the application is.
     const char* index = "app_sessions_on_startTime";
-    if (filter.bundleID && hasObject("index", "app_sessions_on_bundleID_startTime"))
-        index = "app_sessions_on_bundleID_startTime";
-    else if (filter.bundleID && filter.searchByApplication)
-        index = "app_sessions_on_bundleID";
+    if (filter.bundleID) {
+        if (hasObject("index", "app_sessions_on_bundleID_startTime"))
+            index = "app_sessions_on_bundleID_startTime";
+        else if (m_busy)
+            return; // the schema could not be read: the rows would wait as long again
+        else if (filter.searchByApplication)
+            index = "app_sessions_on_bundleID";
+    }
     std::string sql = "SELECT id, bundleID, appName, startTime, endTime, duration FROM "
                       "app_sessions INDEXED BY ";
     sql += index;

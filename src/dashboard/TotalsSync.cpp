@@ -74,6 +74,8 @@ bool TotalsSync::recheck(SessionSource& source)
     // Rows up to the floor only ever go away; while the file's count of
     // deletions stands still they are as they were counted.
     const auto removals = source.removals();
+    if (source.busy())
+        return true; // the caller sees the file busy and keeps the totals
     const auto newest = source.maxId();
     if (!newest || *newest < m_floor)
         return false;
