@@ -44,12 +44,22 @@ answering "$port"
 first=$(curl -s "${browser[@]}" -o /dev/null -w "%{time_total}" "http://127.0.0.1:$port/dashboard")
 echo "first_page_from_start_s $(seconds_since "$start") (request alone ${first}s)"
 
+# The count of the whole history runs on its own thread after start and
+# takes both cores' share of a loaded machine: pages are timed once it is
+# done (the first long range waits for it), so they are not timed against it.
+counted=$(curl -s "${browser[@]}" -o /dev/null -w "%{time_total}" "http://127.0.0.1:$port/dashboard?range=year")
+echo "first_count_done_after_first_page_s $counted"
+
 # Every kind of page, each asked 11 times; the first answer of each is
-# counted too. Request to last byte, as curl sees it.
-today=$(date +%F)
-for view in "/dashboard" "/dashboard?range=week" "/dashboard?range=month" \
+# counted too. Request to last byte, as curl sees it. App59 is the rarest
+# application of the history, App0 the commonest.
+# The day page is the history's newest day, a full one (today is empty
+# when the file was made before midnight).
+today=$(sqlite3 "$db" "SELECT date(max(startTime), 'localtime') FROM app_sessions")
+for view in "/dashboard?range=day&date=$today" "/dashboard?range=week" "/dashboard?range=month" \
     "/dashboard?range=year" "/dashboard/app/org.example.App3?range=month" \
-    "/dashboard/app/org.example.App0?range=year" "/api/v1/summary?range=year" \
+    "/dashboard/app/org.example.App0?range=year" "/dashboard/app/org.example.App59?range=year" \
+    "/api/v1/summary?range=year" \
     "/api/v1/sessions?range=day&date=$today" "/dashboard/export.csv?range=week"; do
     times=()
     for _ in $(seq 11); do

@@ -90,6 +90,7 @@ QString historyFile(qint64 rows)
     // Faster to index once at the end than on every insert.
     db.exec("DROP INDEX app_sessions_on_bundleID");
     db.exec("DROP INDEX app_sessions_on_startTime");
+    db.exec("DROP INDEX app_sessions_on_bundleID_startTime");
     std::mt19937 random(1012);
     SQLite::Transaction transaction(db);
     SQLite::Statement insert(db, "INSERT INTO app_sessions (bundleID, appName, startTime, "
@@ -101,6 +102,7 @@ QString historyFile(qint64 rows)
     transaction.commit();
     db.exec(Schema::createBundleIndex);
     db.exec(Schema::createStartTimeIndex);
+    db.exec(Schema::createBundleTimeIndex);
     QFile::rename(partial, path);
     return path;
 }

@@ -16,12 +16,18 @@ std::string num(double value)
     return text;
 }
 
+// In a box of its own that scrolls sideways on a narrow screen; the box takes
+// the keyboard's focus so it can be scrolled without a pointer.
 std::string open(const std::string& id, const std::string& title, double height)
 {
-    return "<svg class=\"chart\" role=\"img\" aria-labelledby=\"" + id + "-t\" viewBox=\"0 0 " +
-           num(width) + " " + num(height) + "\" xmlns=\"http://www.w3.org/2000/svg\"><title id=\"" +
-           id + "-t\">" + Html::escape(title) + "</title>";
+    return "<div class=\"chart-wrap\" tabindex=\"0\" role=\"group\" aria-labelledby=\"" + id +
+           "-t\"><svg class=\"chart\" role=\"img\" aria-labelledby=\"" + id +
+           "-t\" viewBox=\"0 0 " + num(width) + " " + num(height) +
+           "\" xmlns=\"http://www.w3.org/2000/svg\"><title id=\"" + id + "-t\">" +
+           Html::escape(title) + "</title>";
 }
+
+constexpr const char* closing = "</svg></div>";
 
 double largest(const std::vector<Charts::Bar>& bars)
 {
@@ -51,7 +57,7 @@ std::string Charts::horizontalBars(const std::string& id, const std::string& tit
     for (const Bar& bar : bars) {
         const double w = std::max(1.0, span * bar.value / top);
         svg += "<text class=\"label\" x=\"" + num(labelWidth - 8) + "\" y=\"" + num(y + 17) +
-               "\" text-anchor=\"end\">" + Html::escape(bar.label) + "</text>";
+               "\" text-anchor=\"end\">" + Html::chartLabel(bar.label, 28) + "</text>";
         svg += "<rect class=\"bar\" x=\"" + num(labelWidth) + "\" y=\"" + num(y + 4) +
                "\" width=\"" + num(w) + "\" height=\"18\" rx=\"3\"" +
                Html::secondsAttribute(bar.value) + ">" + titled(bar) + "</rect>";
@@ -59,7 +65,7 @@ std::string Charts::horizontalBars(const std::string& id, const std::string& tit
                "\">" + Html::escape(bar.valueText) + "</text>";
         y += row;
     }
-    return svg + "</svg>";
+    return svg + closing;
 }
 
 std::string Charts::columns(const std::string& id, const std::string& title,
@@ -85,7 +91,7 @@ std::string Charts::columns(const std::string& id, const std::string& title,
                    num(height - 6) + "\" text-anchor=\"middle\">" +
                    Html::escape(bar.tick.empty() ? bar.label : bar.tick) + "</text>";
     }
-    return svg + "</svg>";
+    return svg + closing;
 }
 
 std::string Charts::table(const std::string& summary, const std::string& labelHeader,

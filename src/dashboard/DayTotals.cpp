@@ -59,7 +59,7 @@ void DayTotals::apply(const SessionSource::RawRow& row, int sign)
 
 DayTotals::Day& DayTotals::dayOf(TimePoint instant, DayWindow& window)
 {
-    if (window.day && instant >= window.begin && instant < window.end)
+    if (window.holds(instant))
         return *window.day;
     const QDate date = LocalCalendar::dateOf(instant);
     window.begin = LocalCalendar::midnight(date);
@@ -93,9 +93,15 @@ void DayTotals::placeHours(TimePoint start, double seconds, double sign)
     TimePoint at = start;
     double left = seconds;
     for (int days = 0; left > 0 && days < longestPlacedDays; ++days) {
-        Day& day = dayOf(at, m_hourWindow);
-        double intoDay = secondsBetween(m_hourWindow.begin, at);
-        if (!m_hourWindow.regular) {
+        // The first piece lies on the day apply() just placed the row on;
+        // the rest on the days after, which have a window of their own.
+        // Sharing one window would move it to the next day and back for
+        // every row that runs past midnight, and working out a day's bounds
+        // asks the time zone several times.
+        DayWindow& window = m_startWindow.holds(at) ? m_startWindow : m_hourWindow;
+        Day& day = dayOf(at, window);
+        double intoDay = secondsBetween(window.begin, at);
+        if (!window.regular) {
             // On the day the clocks change, wall-clock hours are not counted
             // from midnight: ask the calendar.
             const std::time_t t = system_clock::to_time_t(floor<std::chrono::seconds>(at));
@@ -103,10 +109,10 @@ void DayTotals::placeHours(TimePoint start, double seconds, double sign)
             localtime_r(&t, &local);
             intoDay = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
         }
-        const double piece = std::min(left, secondsBetween(at, m_hourWindow.end));
+        const double piece = std::min(left, secondsBetween(at, window.end));
         spread(day.hours, intoDay, sign * piece);
         left -= piece;
-        at = m_hourWindow.end;
+        at = window.end;
     }
 }
 

@@ -61,6 +61,7 @@ private:
         TimePoint end;
         Day* day = nullptr;  // in m_days
         bool regular = true; // 24 hours long, no change of offset
+        bool holds(TimePoint instant) const { return day && instant >= begin && instant < end; }
     };
 
     void apply(const SessionSource::RawRow& row, int sign);
@@ -82,6 +83,6 @@ private:
     std::vector<std::string> m_bundles;
     std::vector<std::string> m_names;
     std::vector<std::int64_t> m_appSessions;
-    DayWindow m_startWindow;
-    DayWindow m_hourWindow;
+    DayWindow m_startWindow; // the day the last row started on
+    DayWindow m_hourWindow;  // the day the last row ran into after it
 };

@@ -34,6 +34,35 @@ std::string Html::escape(std::string_view text)
     return out;
 }
 
+std::string Html::shorten(std::string_view text, int columns)
+{
+    // Each character's first byte and width, until the text is known to fit.
+    std::size_t cut = 0; // where the text is cut when it does not fit
+    int width = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        // Three-byte and longer characters from U+1100 on are mostly wide
+        // (CJK, Hangul, full-width forms): two columns, as a terminal counts.
+        const int wide = lead >= 0xE1 ? 2 : 1;
+        if (width + wide <= columns - 1)
+            cut = std::min(i + length, text.size());
+        width += wide;
+        i += length;
+    }
+    if (width <= columns)
+        return std::string(text);
+    return std::string(text.substr(0, cut)) + "…";
+}
+
+std::string Html::chartLabel(std::string_view text, int columns)
+{
+    const std::string shown = shorten(text, columns);
+    if (shown.size() == text.size())
+        return escape(text);
+    return escape(shown) + "<title>" + escape(text) + "</title>";
+}
+
 std::string Html::percentEncode(std::string_view text)
 {
     static const char hex[] = "0123456789ABCDEF";

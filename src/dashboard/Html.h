@@ -11,6 +11,14 @@ namespace Html {
 // Text safe inside elements and quoted attributes.
 std::string escape(std::string_view text);
 
+// The text cut to about `columns` character widths (a wide character, as in
+// Chinese, counts two), ending in "…" when cut; UTF-8 is cut between
+// characters only. For labels inside a chart, which cannot wrap.
+std::string shorten(std::string_view text, int columns);
+// A chart's label: the text shortened and escaped, followed by a <title>
+// with the whole of it (shown on hover) when it was cut.
+std::string chartLabel(std::string_view text, int columns);
+
 // A path segment or query value: everything but unreserved characters escaped.
 std::string percentEncode(std::string_view text);
 

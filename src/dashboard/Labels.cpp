@@ -54,6 +54,7 @@ constexpr std::array<Pair, Labels::KeyCount> texts = {{
     {"The tracker is writing to the data file: these are the figures read before, and may be "
      "behind. Reload in a moment.",
      "记录器正在写入数据文件：以下是此前读取的数字，可能不是最新的。请稍后刷新。"},
+    {"Sessions of the day", "当天的会话"},
 }};
 
 constexpr std::array<const char*, 7> weekdaysEn = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};

@@ -48,6 +48,7 @@ public:
         JsonSessions,
         AllApplications,
         Busy,
+        DaySessions,
         KeyCount
     };
 

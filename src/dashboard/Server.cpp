@@ -14,6 +14,8 @@
 #include "dashboard/Usage.h"
 #include "dashboard/Views.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -100,10 +102,14 @@ void Server::install()
                                std::size_t(m_limits.queuedConnections));
     };
     // The library's default adds SO_REUSEPORT, which would let a second copy
-    // share the port silently; only SO_REUSEADDR is wanted.
+    // share the port silently; only SO_REUSEADDR is wanted. TCP_NODELAY (the
+    // accepted connections inherit it): an answer is written as its headers
+    // and then its body, and with Nagle's rule the body waited for the
+    // browser's delayed acknowledgement of the headers, 40 ms on loopback.
     m_http->set_socket_options([](int socket) {
         int yes = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     });
     m_http->set_read_timeout(m_limits.readTimeoutSeconds);
     m_http->set_write_timeout(m_limits.writeTimeoutSeconds);

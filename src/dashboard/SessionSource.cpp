@@ -28,8 +28,12 @@ SessionSource::State SessionSource::refresh()
     if (m_db)
         return m_state;
     try {
-        m_db = std::make_unique<SQLite::Database>(SqliteRead::readOnlyUri(m_path),
-                                                  SQLite::OPEN_READONLY | SQLite::OPEN_URI, 2000);
+        // One thread at a time uses a source (Usage hands them out from a
+        // pool under its locks), so SQLite's own mutex, taken on every
+        // column read, is left out: a tenth of the first count's time.
+        m_db = std::make_unique<SQLite::Database>(
+            SqliteRead::readOnlyUri(m_path),
+            SQLite::OPEN_READONLY | SQLite::OPEN_URI | SQLite::OPEN_NOMUTEX, 2000);
         // Reading the schema is what tells a database from any other file.
         sqlite3_busy_handler(m_db->getHandle(), SqliteRead::retrySoon, nullptr);
         m_db->execAndGet("SELECT count(*) FROM sqlite_schema");
@@ -73,6 +77,34 @@ std::optional<std::int64_t> SessionSource::rowCount(std::int64_t above)
 std::optional<std::int64_t> SessionSource::maxId()
 {
     return integer("SELECT coalesce(max(id), 0) FROM app_sessions", -1);
+}
+
+bool SessionSource::hasObject(const char* type, const char* name)
+{
+    if (!m_db)
+        return false;
+    try {
+        SQLite::Statement query(*m_db, "SELECT 1 FROM sqlite_schema WHERE type = ? AND name = ? "
+                                       "AND tbl_name LIKE 'app_sessions%'");
+        query.bind(1, type);
+        query.bind(2, name);
+        const bool found = query.executeStep();
+        m_busy = false;
+        return found;
+    } catch (const std::exception& error) {
+        fail(error);
+        return false;
+    }
+}
+
+std::optional<std::int64_t> SessionSource::removals()
+{
+    // Asked afresh each time: the tracker adds the count to an older file
+    // when it starts, while this connection stays open.
+    if (!hasObject("trigger", "app_sessions_count_removals") ||
+        !hasObject("table", "app_sessions_removals"))
+        return std::nullopt;
+    return integer("SELECT coalesce(sum(removed), 0) FROM app_sessions_removals", -1);
 }
 
 std::optional<std::int64_t> SessionSource::integer(const std::string& sql, std::int64_t parameter)
@@ -136,19 +168,29 @@ int SessionSource::forEachAfter(std::int64_t after, int limit,
 std::vector<SessionRow> SessionSource::between(const Filter& filter)
 {
     std::vector<SessionRow> rows;
-    forEachBetween(filter, [&rows](const SessionRow& row) { rows.push_back(row); });
+    forEachBetween(filter, [&rows](SessionRow& row) { rows.push_back(std::move(row)); });
     return rows;
 }
 
 void SessionSource::forEachBetween(const Filter& filter,
-                                   const std::function<void(const SessionRow&)>& visit)
+                                   const std::function<void(SessionRow&)>& visit)
 {
     if (!m_db)
         return;
+    // One application's rows in a range are one stretch of the index of
+    // (bundleID, startTime), however rare or common the application is.
+    const char* index = "app_sessions_on_startTime";
+    if (filter.bundleID) {
+        if (hasObject("index", "app_sessions_on_bundleID_startTime"))
+            index = "app_sessions_on_bundleID_startTime";
+        else if (m_busy)
+            return; // the schema could not be read: the rows would wait as long again
+        else if (filter.searchByApplication)
+            index = "app_sessions_on_bundleID";
+    }
     std::string sql = "SELECT id, bundleID, appName, startTime, endTime, duration FROM "
                       "app_sessions INDEXED BY ";
-    sql += filter.searchByApplication && filter.bundleID ? "app_sessions_on_bundleID"
-                                                         : "app_sessions_on_startTime";
+    sql += index;
     sql += " WHERE startTime >= ? AND startTime < ?";
     if (filter.bundleID)
         sql += " AND bundleID = ?";

@@ -21,6 +21,7 @@ struct SessionRow {
     std::string startTime;
     std::string endTime; // empty when the row has none
     double duration = 0;
+    bool operator==(const SessionRow&) const = default;
 };
 
 // Read-only access to the tracker's data file. It is opened with mode=ro and
@@ -57,6 +58,9 @@ public:
     // Rows with an id above `above`, or all rows when it is negative.
     std::optional<std::int64_t> rowCount(std::int64_t above = -1);
     std::optional<std::int64_t> maxId();
+    // How many rows were ever deleted, when the file counts them (a
+    // trigger the tracker's store adds); nothing for a file without it.
+    std::optional<std::int64_t> removals();
 
     // Rows with an id above `after`, in id order, at most `limit`; the views
     // point into SQLite's buffers and live only during the call.
@@ -77,15 +81,18 @@ public:
         std::string endText;
         const std::string* bundleID = nullptr;
         bool newestFirst = false;
-        bool searchByApplication = false; // walk the bundleID index instead
+        // Without the index of (bundleID, startTime): walk the bundleID index
+        // instead of the startTime one.
+        bool searchByApplication = false;
         std::string endAfterText; // when set, only rows still running then (or without an end)
         int limit = -1;
     };
     std::vector<SessionRow> between(const Filter& filter);
 
-    // The same rows handed over one at a time. The statement stays open
-    // during visit, so visit must not wait on anything (a socket, a lock).
-    void forEachBetween(const Filter& filter, const std::function<void(const SessionRow&)>& visit);
+    // The same rows handed over one at a time, each for visit to keep (move
+    // from) or copy. The statement stays open during visit, so visit must
+    // not wait on anything (a socket, a lock).
+    void forEachBetween(const Filter& filter, const std::function<void(SessionRow&)>& visit);
 
     // Reads between these two calls see one state of the file: its shared
     // lock is taken by the first read and held to the end, so a second read
@@ -97,6 +104,7 @@ public:
 
 private:
     void fail(const std::exception& error);
+    bool hasObject(const char* type, const char* name);
     std::optional<std::int64_t> integer(const std::string& sql, std::int64_t parameter);
 
     std::string m_path;

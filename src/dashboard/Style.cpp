@@ -5,17 +5,21 @@ namespace {
 // Light first; dark follows the browser's prefers-color-scheme. Chart parts
 // are coloured by class, so the SVG carries no colours of its own.
 constexpr const char* sheet = R"css(
+/* Links, text and the timeline's colours stand out 4.5:1 or more from the
+   page and from a card, in both schemes. */
 :root {
   color-scheme: light dark;
   --bg: #f6f6f8; --card: #ffffff; --fg: #1d1d1f; --muted: #6e6e73; --line: #d8d8dc;
-  --accent: #2f6fde; --bar: #3b82f6; --focus: #f59e0b;
-  --c0: #3b82f6; --c1: #10b981; --c2: #f59e0b; --c3: #ef4444;
-  --c4: #8b5cf6; --c5: #14b8a6; --c6: #ec4899; --c7: #84cc16;
+  --accent: #1d5fd1; --bar: #2563eb; --focus: #b45309;
+  --c0: #2563eb; --c1: #047857; --c2: #b45309; --c3: #b91c1c;
+  --c4: #7c3aed; --c5: #0f766e; --c6: #be185d; --c7: #4d7c0f;
 }
 @media (prefers-color-scheme: dark) {
   :root {
     --bg: #161618; --card: #222226; --fg: #f2f2f7; --muted: #a1a1aa; --line: #3a3a40;
     --accent: #7fb0ff; --bar: #60a5fa; --focus: #fbbf24;
+    --c0: #60a5fa; --c1: #34d399; --c2: #fbbf24; --c3: #f87171;
+    --c4: #a78bfa; --c5: #2dd4bf; --c6: #f472b6; --c7: #a3e635;
   }
 }
 * { box-sizing: border-box; }
@@ -37,7 +41,13 @@ a:focus-visible, button:focus-visible, input:focus-visible, summary:focus-visibl
 }
 .tab[aria-current="page"] { background: var(--accent); color: var(--bg); border-color: var(--accent); }
 .steps { display: flex; flex-wrap: wrap; align-items: center; gap: 10px; }
-.steps h1 { font-size: 20px; margin: 0 6px; }
+.steps h1 { font-size: 20px; margin: 0 6px; min-width: 0; }
+/* A name may be hundreds of characters without a space: it breaks anywhere
+   rather than widening the page. */
+h1, h2, .crumbs, .app-id, th[scope="row"], td.name { overflow-wrap: anywhere; }
+/* Figures and column headings stay whole; the name takes what is left. */
+td, th[scope="col"] { white-space: nowrap; }
+td.name { white-space: normal; }
 .step { text-decoration: none; }
 .pick { margin-left: auto; display: flex; gap: 6px; align-items: center; }
 .pick input, .pick button {
@@ -55,6 +65,17 @@ h2 { font-size: 16px; margin: 0 0 8px; }
 .notice { padding: 12px 16px; border-radius: 8px; background: var(--card); border: 1px solid var(--line); }
 .notice.error { border-color: #ef4444; }
 .chart { width: 100%; height: auto; display: block; }
+/* On a narrow screen a chart keeps a readable size and scrolls sideways
+   inside its box; the page itself never gets wider than the screen. */
+.chart-wrap, .scroll { overflow-x: auto; max-width: 100%; }
+.scroll { max-height: 28rem; overflow-y: auto; }
+@media (max-width: 760px) {
+  header, main, footer { padding: 10px 10px; }
+  section { padding: 10px 10px; }
+  .chart-wrap > .chart { min-width: 660px; }
+  .pick { margin-left: 0; }
+  th, td { padding: 4px 5px; }
+}
 .chart text { fill: var(--fg); font-size: 12px; }
 .chart .tick { fill: var(--muted); font-size: 11px; }
 .chart .bar { fill: var(--bar); }

@@ -1,5 +1,6 @@
 #include "dashboard/Timeline.h"
 
+#include "dashboard/DayClock.h"
 #include "dashboard/Html.h"
 #include "dashboard/LocalCalendar.h"
 
@@ -28,6 +29,7 @@ void Timeline::render(const Labels& labels, const UsageReport& report, std::stri
     constexpr double width = 720, labelWidth = 150, lane = 20, axis = 22;
     const TimePoint begin = report.range.begin();
     const TimePoint end = report.range.end();
+    const DayClock clock(begin, end);
     const double span = duration<double>(end - begin).count();
     const double plot = width - labelWidth - 8;
     auto xOf = [&](TimePoint t) {
@@ -48,8 +50,9 @@ void Timeline::render(const Labels& labels, const UsageReport& report, std::stri
     const double height = axis + lane * double(std::max<std::size_t>(names.size(), 1)) + 4;
     const std::string title = labels[Labels::Timeline] + " — " + labels.heading(report.range);
     svg.reserve(svg.size() + 4096 + report.sessions.size() * 240);
-    svg += "<svg class=\"chart timeline\" role=\"img\" aria-labelledby=\"timeline-t\" "
-           "viewBox=\"0 0 " +
+    svg += "<div class=\"chart-wrap\" tabindex=\"0\" role=\"group\" "
+           "aria-labelledby=\"timeline-t\"><svg class=\"chart timeline\" role=\"img\" "
+           "aria-labelledby=\"timeline-t\" viewBox=\"0 0 " +
            num(width) + " " + num(height) +
            "\" xmlns=\"http://www.w3.org/2000/svg\"><title id=\"timeline-t\">" +
            Html::escape(title) + "</title>";
@@ -62,13 +65,12 @@ void Timeline::render(const Labels& labels, const UsageReport& report, std::stri
                num(axis - 4) + "\" y2=\"" + num(height) + "\"/>";
         if (index % 3 == 0)
             svg += "<text class=\"tick\" x=\"" + num(x) + "\" y=\"" + num(axis - 8) +
-                   "\" text-anchor=\"middle\">" + LocalCalendar::clockText(t).substr(0, 5) +
-                   "</text>";
+                   "\" text-anchor=\"middle\">" + clock.text(t).substr(0, 5) + "</text>";
     }
     for (std::size_t i = 0; i < names.size(); ++i)
         svg += "<text class=\"label\" x=\"" + num(labelWidth - 8) + "\" y=\"" +
                num(axis + lane * double(i) + 14) + "\" text-anchor=\"end\">" +
-               Html::escape(names[i]) + "</text>";
+               Html::chartLabel(names[i], 20) + "</text>";
 
     const auto block = [&](const SessionRow& s) {
         const auto found = laneOf.find(s.bundleID);
@@ -79,9 +81,8 @@ void Timeline::render(const Labels& labels, const UsageReport& report, std::stri
             start + duration_cast<system_clock::duration>(duration<double>(s.duration));
         const double x = xOf(start);
         const double w = std::max(1.0, xOf(stop) - x);
-        const std::string tip = s.appName + " — " + LocalCalendar::clockText(start) + " – " +
-                                LocalCalendar::clockText(stop) + " (" + Html::duration(s.duration) +
-                                ")";
+        const std::string tip = s.appName + " — " + clock.text(start) + " – " + clock.text(stop) +
+                                " (" + Html::duration(s.duration) + ")";
         svg += "<rect class=\"block c" + std::to_string(found->second % 8) + "\" x=\"" + num(x) +
                "\" y=\"" + num(axis + lane * double(found->second) + 3) + "\" width=\"" + num(w) +
                "\" height=\"" + num(lane - 6) + "\"><title>" + Html::escape(tip) +
@@ -91,5 +92,5 @@ void Timeline::render(const Labels& labels, const UsageReport& report, std::stri
         block(s);
     for (const SessionRow& s : report.sessions)
         block(s);
-    svg += "</svg>";
+    svg += "</svg></div>";
 }

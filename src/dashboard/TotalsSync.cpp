@@ -28,6 +28,7 @@ void TotalsSync::startAgain()
     m_floor = 0;
     m_below = 0;
     m_lastId = 0;
+    m_removals = -1;
     ++m_rebuilds;
 }
 
@@ -59,15 +60,32 @@ bool TotalsSync::topUp(SessionSource& source)
             startAgain();
     }
     m_version = *version;
+    if (m_lastId == 0) {
+        // Taken before the first row is read: a deletion while the history
+        // is read moves it, and the next top-up counts again.
+        const auto removals = source.removals();
+        m_removals = removals ? *removals : -1;
+    }
     return readNew(source);
 }
 
 bool TotalsSync::recheck(SessionSource& source)
 {
-    const auto all = source.rowCount();
-    const auto above = source.rowCount(m_floor);
-    if (!all || !above || *all - *above != m_below)
+    // Rows up to the floor only ever go away; while the file's count of
+    // deletions stands still they are as they were counted.
+    const auto removals = source.removals();
+    if (source.busy())
+        return true; // the caller sees the file busy and keeps the totals
+    const auto newest = source.maxId();
+    if (!newest || *newest < m_floor)
         return false;
+    if (!removals || *removals != m_removals) {
+        const auto all = source.rowCount();
+        const auto above = source.rowCount(m_floor);
+        if (!all || !above || *all - *above != m_below)
+            return false;
+        m_removals = removals ? *removals : -1;
+    }
     std::set<std::int64_t> seen;
     const int read = source.forEachAfter(
         m_floor, int(std::max<std::int64_t>(m_lastId - m_floor, 0)) + 1,

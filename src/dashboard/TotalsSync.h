@@ -14,6 +14,9 @@
 // connection wrote. Anything else (a row deleted further back, a file
 // replaced by another or restored in place) shows as a count that no longer
 // matches, a file that shrank or a new file, and the totals start again.
+// Counting every row takes a tenth of a second at millions of rows, so it is
+// done only when the file's count of deleted rows moved (or the file keeps
+// none): an insert or an update costs a few reads of the newest rows.
 class TotalsSync final {
 public:
     explicit TotalsSync(DayTotals& totals);
@@ -52,5 +55,8 @@ private:
     std::int64_t m_size = 0;
     std::uint64_t m_openings = 0;
     std::int64_t m_version = -1;
+    // The file's count of deleted rows when the rows were last counted or
+    // read from the start; -1 when unknown or the file keeps none.
+    std::int64_t m_removals = -1;
     int m_rebuilds = 0;
 };

@@ -96,6 +96,13 @@ void Usage::keepOrRecall(UsageReport& report)
         return kept.range.first() == report.range.first();
     });
     if (!report.busy) {
+        // A day asked again as it was (the usual case) is not copied again:
+        // a copy is every session's texts.
+        if (same != m_goodDays.end() && same->total == report.total &&
+            same->sessions == report.sessions && same->carried == report.carried) {
+            m_goodDays.splice(m_goodDays.begin(), m_goodDays, same);
+            return;
+        }
         if (same != m_goodDays.end())
             m_goodDays.erase(same);
         m_goodDays.push_front(report);

@@ -1,11 +1,13 @@
 #include "dashboard/Views.h"
 
 #include "dashboard/Charts.h"
+#include "dashboard/DayClock.h"
 #include "dashboard/Html.h"
 #include "dashboard/LocalCalendar.h"
 #include "dashboard/PageFrame.h"
 #include "dashboard/Timeline.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -94,6 +96,42 @@ std::string appsSection(const Labels& labels, const UsageReport& report)
     return section("apps", heading, Charts::horizontalBars("apps-chart", heading, bars) + table);
 }
 
+// Every session the timeline draws, as a table: the timeline's blocks are
+// for the eye, this is what a keyboard, a screen reader and a phone read.
+// Sessions carried over from the day before come first, with their date.
+void sessionList(const Labels& labels, const UsageReport& report, std::string& html)
+{
+    const std::string heading = labels[Labels::DaySessions];
+    html += "<section aria-labelledby=\"day-sessions\"><h2 id=\"day-sessions\">" +
+            Html::escape(heading) +
+            "</h2><div class=\"scroll\" role=\"region\" tabindex=\"0\" "
+            "aria-labelledby=\"day-sessions\"><table class=\"sessions day-sessions\"><thead><tr>"
+            "<th scope=\"col\">" +
+            labels[Labels::Start] + "</th><th scope=\"col\">" + labels[Labels::End] +
+            "</th><th scope=\"col\">" + labels[Labels::Application] + "</th><th scope=\"col\">" +
+            labels[Labels::Duration] + "</th></tr></thead><tbody>";
+    const DayClock clock(report.range.begin(), report.range.end());
+    const auto row = [&](const SessionRow& s, bool carried) {
+        const TimePoint start = Html::instantOf(s.startTime);
+        const TimePoint stop =
+            start + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                        std::chrono::duration<double>(s.duration));
+        std::string startText = clock.text(start);
+        if (carried)
+            startText =
+                LocalCalendar::dateOf(start).toString(Qt::ISODate).toStdString() + " " + startText;
+        html += "<tr><td>" + startText + "</td><td>" + clock.text(stop) +
+                "</td><td class=\"name\">" + Html::escape(s.appName) + "</td><td" +
+                Html::secondsAttribute(s.duration) + ">" + Html::duration(s.duration) +
+                "</td></tr>";
+    };
+    for (const SessionRow& s : report.carried)
+        row(s, true);
+    for (const SessionRow& s : report.sessions)
+        row(s, false);
+    html += "</tbody></table></div></section>";
+}
+
 std::string totalLine(const Labels& labels, double seconds, long long sessions)
 {
     return "<p class=\"total\">" + labels[Labels::Total] + " <strong id=\"total\"" +
@@ -105,7 +143,11 @@ std::string totalLine(const Labels& labels, double seconds, long long sessions)
 
 std::string Views::summary(const Labels& labels, const UsageReport& report, QDate today)
 {
-    std::string body = totalLine(labels, report.total, report.sessionCount);
+    // A day's page is mostly its sessions, twice (timeline and list): one
+    // buffer of about the right size, so it is not copied as it grows.
+    std::string body;
+    body.reserve(16384 + (report.sessions.size() + report.carried.size()) * 420);
+    body += totalLine(labels, report.total, report.sessionCount);
     body += notice(labels, report);
     // A day may hold only time carried over from a session started before it.
     if (report.sessionCount > 0 || !report.carried.empty()) {
@@ -116,6 +158,7 @@ std::string Views::summary(const Labels& labels, const UsageReport& report, QDat
                     Html::escape(labels[Labels::Timeline]) + "</h2>";
             Timeline::render(labels, report, body);
             body += "</section>";
+            sessionList(labels, report, body);
         }
         body += hourSection(labels, report);
     }

@@ -15,6 +15,12 @@ void Schema::registerMigrations(MigrationRunner& runner)
         db.exec(createBundleIndex);
         db.exec(createStartTimeIndex);
     });
+    runner.registerMigration(v2Name, [](SQLite::Database& db) { db.exec(createBundleTimeIndex); });
+    runner.registerMigration(v3Name, [](SQLite::Database& db) {
+        db.exec(createRemovalsTable);
+        db.exec(seedRemovals);
+        db.exec(createRemovalsTrigger);
+    });
 }
 
 namespace {
@@ -104,10 +110,14 @@ Schema::Repair Schema::checkSessionsTable(SQLite::Database& db, TimePoint now)
             repair.kind = Repair::Kind::setAside;
             repair.setAsideName = asideName(db, now);
             db.exec("ALTER TABLE \"app_sessions\" RENAME TO \"" + repair.setAsideName + "\"");
-            for (const char* index : {"app_sessions_on_bundleID", "app_sessions_on_startTime"}) {
+            for (const char* index : {"app_sessions_on_bundleID", "app_sessions_on_startTime",
+                                      "app_sessions_on_bundleID_startTime"}) {
                 if (exists(db, "index", index))
                     db.exec(std::string("DROP INDEX \"") + index + "\"");
             }
+            // The trigger went with the renamed table; the sound one needs it.
+            if (exists(db, "trigger", "app_sessions_count_removals"))
+                db.exec("DROP TRIGGER \"app_sessions_count_removals\"");
         } else if (shape == Shape::missing) {
             repair.kind = Repair::Kind::madeAgain;
         }
@@ -115,6 +125,10 @@ Schema::Repair Schema::checkSessionsTable(SQLite::Database& db, TimePoint now)
             db.exec(createSessionsTable);
             db.exec(createBundleIndex);
             db.exec(createStartTimeIndex);
+            db.exec(createBundleTimeIndex);
+            db.exec(createRemovalsTable);
+            db.exec(seedRemovals);
+            db.exec(createRemovalsTrigger);
         }
         db.exec("COMMIT TRANSACTION");
         return repair;

@@ -92,6 +92,23 @@ try {
   const tip = `${first.appName} — ${clock(start)} – ${clock(stop)}`;
   assert.ok(titles.some((t) => t.startsWith(tip)), `a block titled "${tip}"`);
 
+  // The same sessions as a table under the timeline, the database's times,
+  // reached from the timeline with the keyboard.
+  const listed = await page.locator('table.day-sessions tbody tr').evaluateAll((rows) =>
+    rows.map((r) => [...r.cells].map((c) => c.textContent)));
+  const daySessions = sql(`SELECT appName, startTime, duration FROM app_sessions
+    WHERE startTime >= ? AND startTime < ? ORDER BY startTime`, begin, end);
+  assert.equal(listed.length, daySessions.length, 'one row per session of the day');
+  daySessions.forEach((s, i) => {
+    const from = new Date(s.startTime.replace(' ', 'T') + 'Z');
+    const to = new Date(from.getTime() + s.duration * 1000);
+    assert.deepEqual(listed[i].slice(0, 3), [clock(from), clock(to), s.appName], `row ${i}`);
+  });
+  await page.locator('section[aria-labelledby="timeline"] .chart-wrap').focus();
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-labelledby')),
+    'day-sessions', 'Tab from the timeline reaches the session list');
+
   // The range buttons: week, back, forward, month, year, today, the date field.
   await page.getByRole('link', { name: 'Week', exact: true }).click();
   await page.waitForURL(/range=week/);
@@ -153,7 +170,38 @@ try {
       }
     }
   }
-  console.log('ok: day, today, timeline, range buttons, week, month, year, application, screenshots');
+  // A phone: a 300-character name without a space, stored by another
+  // program, widens no view beyond 390 px; charts keep readable text and the
+  // whole name on hover.
+  const longName = 'LongApplicationName'.repeat(16).slice(0, 300);
+  const longId = `org.example.${'Long'.repeat(72)}`;
+  const at = new Date(localDay(day).getTime() + 7 * 3600 * 1000);
+  execFileSync('sqlite3', [env.DASHBOARD_DB, `INSERT INTO app_sessions
+    (bundleID, appName, startTime, endTime, duration) VALUES ('${longId}', '${longName}',
+    '${stored(at)}', '${stored(new Date(at.getTime() + 600000))}', 600)`]);
+  const phone = await browser.newPage();
+  await phone.setViewportSize({ width: 390, height: 844 });
+  await phone.setExtraHTTPHeaders({ 'Accept-Language': 'en-US,en;q=0.9' });
+  const phoneViews = { ...views, app: `/dashboard/app/${encodeURIComponent(longId)}?range=year&date=${day}` };
+  for (const [view, path] of Object.entries(phoneViews)) {
+    await phone.goto(en + path);
+    const [wide, viewport] = await phone.evaluate(() =>
+      [document.documentElement.scrollWidth, window.innerWidth]);
+    assert.ok(wide <= viewport, `${view} at ${viewport} px is ${wide} px wide`);
+    const smallest = await phone.evaluate(() => Math.min(...[...document.querySelectorAll(
+      'svg.chart text')].map((t) => parseFloat(getComputedStyle(t).fontSize) *
+      t.ownerSVGElement.getBoundingClientRect().width / t.ownerSVGElement.viewBox.baseVal.width)));
+    assert.ok(smallest >= 9, `${view}: chart text drawn ${smallest.toFixed(1)} px high`);
+    if (view !== 'app') {
+      assert.ok((await phone.locator('table.apps th').allTextContents()).includes(longName),
+        `${view}: the whole name in the table`);
+      assert.ok((await phone.locator('svg.chart text > title').allTextContents()).includes(longName),
+        `${view}: the whole name on hover in the chart`);
+    }
+    await phone.screenshot({ path: `${env.SHOT_DIR}/dashboard-${view}-phone-en.png`, fullPage: true });
+  }
+  console.log('ok: day, today, timeline, session list, range buttons, week, month, year, ' +
+    'application, screenshots, a long name on a phone');
 } catch (error) {
   failed = true;
   console.error(error);

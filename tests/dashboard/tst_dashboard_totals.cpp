@@ -63,27 +63,34 @@ private slots:
     void followsTheFile_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::newRow("insert") << "INSERT INTO app_sessions (bundleID, appName, startTime, "
-                                   "endTime, duration) VALUES ('app9', 'App 9', "
-                                   "'2025-03-20 08:00:00.000', '2025-03-20 08:01:00.000', 60)";
-        QTest::newRow("the newest row grows, as the tracker updates it")
-            << "UPDATE app_sessions SET duration = duration + 120 "
-               "WHERE id = (SELECT max(id) FROM app_sessions)";
-        QTest::newRow("the newest row moves to another application and day")
-            << "UPDATE app_sessions SET bundleID = 'app3', startTime = '2025-03-02 09:00:00.000' "
-               "WHERE id = (SELECT max(id) FROM app_sessions)";
-        QTest::newRow("delete the newest") << "DELETE FROM app_sessions "
-                                              "WHERE id = (SELECT max(id) FROM app_sessions)";
-        QTest::newRow("delete the oldest") << "DELETE FROM app_sessions WHERE id = 1";
-        QTest::newRow("delete a stretch in the middle")
-            << "DELETE FROM app_sessions WHERE id BETWEEN 100 AND 160";
-        QTest::newRow("delete and insert as many")
-            << "DELETE FROM app_sessions WHERE id = 5; "
-               "INSERT INTO app_sessions (bundleID, appName, "
-               "startTime, endTime, duration) VALUES ('app1', "
-               "'App 1', '2025-03-03 08:00:00.000', NULL, 7)";
-        QTest::newRow("restored in place") << "restore";
-        QTest::newRow("replaced by another file") << "rename";
+        const std::vector<std::pair<const char*, QString>> changes = {
+            {"insert", "INSERT INTO app_sessions (bundleID, appName, startTime, endTime, "
+                       "duration) VALUES ('app9', 'App 9', '2025-03-20 08:00:00.000', "
+                       "'2025-03-20 08:01:00.000', 60)"},
+            {"the newest row grows, as the tracker updates it",
+             "UPDATE app_sessions SET duration = duration + 120 "
+             "WHERE id = (SELECT max(id) FROM app_sessions)"},
+            {"the newest row moves to another application and day",
+             "UPDATE app_sessions SET bundleID = 'app3', startTime = '2025-03-02 09:00:00.000' "
+             "WHERE id = (SELECT max(id) FROM app_sessions)"},
+            {"delete the newest",
+             "DELETE FROM app_sessions WHERE id = (SELECT max(id) FROM app_sessions)"},
+            {"delete the oldest", "DELETE FROM app_sessions WHERE id = 1"},
+            {"delete a stretch in the middle",
+             "DELETE FROM app_sessions WHERE id BETWEEN 100 AND 160"},
+            {"delete and insert as many",
+             "DELETE FROM app_sessions WHERE id = 5; INSERT INTO app_sessions (bundleID, appName, "
+             "startTime, endTime, duration) VALUES ('app1', 'App 1', '2025-03-03 08:00:00.000', "
+             "NULL, 7)"},
+            {"restored in place", "restore"},
+            {"replaced by another file", "rename"},
+        };
+        for (const auto& [tag, change] : changes)
+            QTest::newRow(tag) << change;
+        // A file an older tracker wrote keeps no count of deleted rows: there
+        // every write by another program counts the rows again.
+        for (const auto& [tag, change] : changes)
+            QTest::addRow("%s, without the count of deletions", tag) << change;
     }
     void followsTheFile()
     {
@@ -92,6 +99,9 @@ private slots:
         const QString path = m_dir.filePath("history.db");
         QFile::remove(path);
         writeHistory(path, 600);
+        if (QString(QTest::currentDataTag()).endsWith("without the count of deletions"))
+            execute(path, "DROP TRIGGER app_sessions_count_removals; "
+                          "DROP TABLE app_sessions_removals");
         const QByteArray backup = contents(path);
         Usage usage(path.toStdString());
         const DateRange year(DateRange::Kind::Year, inYear);
@@ -166,6 +176,54 @@ private slots:
             QCOMPARE(report.carried.size(), std::size_t(1)); // drawn on the timeline
             QCOMPARE(report.sessions.size(), std::size_t(0));
         }
+    }
+
+    // One application's newest sessions in a range, as sqlite3 orders them,
+    // read through the index of (bundleID, startTime) or, in a file an
+    // older tracker wrote, through the other indexes.
+    void applicationSessions_data()
+    {
+        QTest::addColumn<bool>("indexed");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("limit");
+        for (bool indexed : {true, false}) {
+            const char* file = indexed ? "with the index" : "an older file";
+            QTest::addRow("%s, a month, cut at 20", file)
+                << indexed << int(DateRange::Kind::Month) << 20;
+            QTest::addRow("%s, a year, all", file) << indexed << int(DateRange::Kind::Year) << 200;
+            QTest::addRow("%s, a week", file) << indexed << int(DateRange::Kind::Week) << 200;
+        }
+    }
+    void applicationSessions()
+    {
+        QFETCH(bool, indexed);
+        QFETCH(int, kind);
+        QFETCH(int, limit);
+        TzGuard tz("Asia/Shanghai");
+        const QString path = m_dir.filePath("application.db");
+        QFile::remove(path);
+        writeHistory(path, 600);
+        if (!indexed)
+            execute(path, "DROP INDEX app_sessions_on_bundleID_startTime");
+        Usage usage(path.toStdString());
+        const DateRange range(DateRange::Kind(kind), inYear.addDays(-10));
+        const UsageReport report = usage.application(range, "app2", limit);
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement rows(db, "SELECT id FROM app_sessions WHERE bundleID = 'app2' AND "
+                                   "startTime >= ? AND startTime < ? ORDER BY startTime DESC");
+        rows.bind(1, StoredTime::format(range.begin()).toStdString());
+        rows.bind(2, StoredTime::format(range.end()).toStdString());
+        std::vector<std::int64_t> all, shown;
+        while (rows.executeStep())
+            all.push_back(rows.getColumn(0).getInt64());
+        QVERIFY(all.size() > 1);
+        for (const SessionRow& row : report.sessions)
+            shown.push_back(row.id);
+        const auto newest = std::vector<std::int64_t>(
+            all.begin(), all.begin() + std::min<std::ptrdiff_t>(limit, std::ptrdiff_t(all.size())));
+        QCOMPARE(shown, newest);
+        QCOMPARE(report.app->sessions, std::int64_t(all.size()));
+        QCOMPARE(report.sessionsCut, int(all.size()) > limit);
     }
 
 private:

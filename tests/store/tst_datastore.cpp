@@ -28,25 +28,28 @@ private slots:
 
         const auto objects = query(path, "SELECT type, name, sql FROM sqlite_master "
                                          "WHERE name NOT LIKE 'sqlite_autoindex%' ORDER BY name");
-        QCOMPARE(column(objects, "name"), QStringList({"app_sessions", "app_sessions_on_bundleID",
-                                                       "app_sessions_on_startTime",
-                                                       "schema_migrations", "sqlite_sequence"}));
+        QCOMPARE(
+            column(objects, "name"),
+            QStringList({"app_sessions", "app_sessions_count_removals", "app_sessions_on_bundleID",
+                         "app_sessions_on_bundleID_startTime", "app_sessions_on_startTime",
+                         "app_sessions_removals", "schema_migrations", "sqlite_sequence"}));
         QCOMPARE(objects[0].value("sql").toString(),
                  QStringLiteral("CREATE TABLE \"app_sessions\" (\"id\" INTEGER PRIMARY KEY "
                                 "AUTOINCREMENT, \"bundleID\" TEXT NOT NULL, \"appName\" TEXT NOT "
                                 "NULL, \"startTime\" DATETIME NOT NULL, \"endTime\" DATETIME, "
                                 "\"duration\" DOUBLE NOT NULL DEFAULT 0)"));
-        QCOMPARE(objects[1].value("sql").toString(),
+        QCOMPARE(objects[2].value("sql").toString(),
                  QStringLiteral("CREATE INDEX \"app_sessions_on_bundleID\" ON "
                                 "\"app_sessions\"(\"bundleID\")"));
-        QCOMPARE(objects[2].value("sql").toString(),
+        QCOMPARE(objects[4].value("sql").toString(),
                  QStringLiteral("CREATE INDEX \"app_sessions_on_startTime\" ON "
                                 "\"app_sessions\"(\"startTime\")"));
-        QCOMPARE(objects[3].value("sql").toString(),
+        QCOMPARE(objects[6].value("sql").toString(),
                  QStringLiteral("CREATE TABLE \"schema_migrations\" (\"identifier\" TEXT NOT "
                                 "NULL PRIMARY KEY)"));
         QCOMPARE(column(query(path, "SELECT identifier FROM schema_migrations"), "identifier"),
-                 QStringList({"v1_create_app_sessions"}));
+                 QStringList({"v1_create_app_sessions", "v2_index_sessions_by_application_and_time",
+                              "v3_count_removed_sessions"}));
         QCOMPARE(query(path, "SELECT count(*) AS n FROM app_sessions")[0].value("n").toInt(), 0);
         QCOMPARE(query(path, "PRAGMA journal_mode")[0].value("journal_mode").toString(),
                  QStringLiteral("delete"));
@@ -320,8 +323,9 @@ private slots:
         DataStore again(path);
         QVERIFY(again.flush());
         QCOMPARE(query(path, "SELECT count(*) AS n FROM app_sessions")[0].value("n").toInt(), 1);
+        // One row per migration; the second open applies none again.
         QCOMPARE(query(path, "SELECT count(*) AS n FROM schema_migrations")[0].value("n").toInt(),
-                 1);
+                 3);
     }
 };
 

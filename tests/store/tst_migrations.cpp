@@ -71,12 +71,36 @@ private slots:
         StatementLog log(db);
         schemaRunner().migrate(db);
         QCOMPARE(log.statements.mid(2),
-                 QStringList({"PRAGMA foreign_keys", "PRAGMA foreign_keys = OFF",
-                              "BEGIN IMMEDIATE TRANSACTION", Schema::createSessionsTable,
-                              Schema::createBundleIndex, Schema::createStartTimeIndex,
+                 QStringList({"PRAGMA foreign_keys",
+                              "PRAGMA foreign_keys = OFF",
+                              "BEGIN IMMEDIATE TRANSACTION",
+                              Schema::createSessionsTable,
+                              Schema::createBundleIndex,
+                              Schema::createStartTimeIndex,
                               "INSERT INTO \"schema_migrations\" (\"identifier\") VALUES "
                               "('v1_create_app_sessions')",
-                              "PRAGMA foreign_key_check", "COMMIT TRANSACTION",
+                              "PRAGMA foreign_key_check",
+                              "COMMIT TRANSACTION",
+                              "PRAGMA foreign_keys = ON",
+                              "PRAGMA foreign_keys",
+                              "PRAGMA foreign_keys = OFF",
+                              "BEGIN IMMEDIATE TRANSACTION",
+                              Schema::createBundleTimeIndex,
+                              "INSERT INTO \"schema_migrations\" (\"identifier\") VALUES "
+                              "('v2_index_sessions_by_application_and_time')",
+                              "PRAGMA foreign_key_check",
+                              "COMMIT TRANSACTION",
+                              "PRAGMA foreign_keys = ON",
+                              "PRAGMA foreign_keys",
+                              "PRAGMA foreign_keys = OFF",
+                              "BEGIN IMMEDIATE TRANSACTION",
+                              Schema::createRemovalsTable,
+                              Schema::seedRemovals,
+                              Schema::createRemovalsTrigger,
+                              "INSERT INTO \"schema_migrations\" (\"identifier\") VALUES "
+                              "('v3_count_removed_sessions')",
+                              "PRAGMA foreign_key_check",
+                              "COMMIT TRANSACTION",
                               "PRAGMA foreign_keys = ON"}));
     }
 
@@ -96,12 +120,16 @@ private slots:
         QCOMPARE(column(query(path, "SELECT bundleID FROM app_sessions ORDER BY id"), "bundleID"),
                  QStringList({"a", "b"}));
         QCOMPARE(column(query(path, "SELECT identifier FROM schema_migrations"), "identifier"),
-                 QStringList({"v1_create_app_sessions"}));
+                 QStringList({"v1_create_app_sessions", "v2_index_sessions_by_application_and_time",
+                              "v3_count_removed_sessions"}));
         QCOMPARE(query(path, "SELECT count(*) AS n FROM sqlite_master WHERE type = 'index' "
                              "AND name LIKE 'app_sessions_on_%'")[0]
                      .value("n")
                      .toInt(),
-                 2);
+                 3);
+        QCOMPARE(
+            query(path, "SELECT removed FROM app_sessions_removals")[0].value("removed").toInt(),
+            0);
     }
 
     void failedMigrationLeavesNothingBehind()
@@ -201,14 +229,27 @@ private slots:
                 QVERIFY(store.notice().setAsideTable.startsWith("app_sessions_damaged_"));
         }
         QCOMPARE(stored, QStringList({"new0", "new1"}));
-        // The sound table and its two indexes.
+        // The sound table, its indexes and its removal count.
         QCOMPARE(column(query(path, "SELECT name FROM pragma_table_info('app_sessions')"), "name"),
                  QStringList({"id", "bundleID", "appName", "startTime", "endTime", "duration"}));
         QCOMPARE(column(query(path, "SELECT name FROM sqlite_master WHERE type = 'index' AND "
                                     "tbl_name = 'app_sessions' AND name LIKE 'app_sessions_on_%' "
                                     "ORDER BY name"),
                         "name"),
-                 QStringList({"app_sessions_on_bundleID", "app_sessions_on_startTime"}));
+                 QStringList({"app_sessions_on_bundleID", "app_sessions_on_bundleID_startTime",
+                              "app_sessions_on_startTime"}));
+        QCOMPARE(column(query(path, "SELECT tbl_name FROM sqlite_master WHERE type = 'trigger'"),
+                        "tbl_name"),
+                 QStringList({"app_sessions"}));
+        const int removedBefore =
+            query(path, "SELECT removed FROM app_sessions_removals")[0].value("removed").toInt();
+        {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("DELETE FROM app_sessions WHERE bundleID = 'new0'");
+        }
+        QCOMPARE(
+            query(path, "SELECT removed FROM app_sessions_removals")[0].value("removed").toInt(),
+            removedBefore + 1);
         // The damaged table is kept, rows and all, never dropped.
         const QStringList aside =
             column(query(path, "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE "
@@ -235,7 +276,49 @@ private slots:
         QVERIFY(store.isOpen());
         QCOMPARE(column(query(path, "SELECT identifier FROM schema_migrations ORDER BY 1"),
                         "identifier"),
-                 QStringList({"v0_something_else", "v1_create_app_sessions"}));
+                 QStringList({"v0_something_else", "v1_create_app_sessions",
+                              "v2_index_sessions_by_application_and_time",
+                              "v3_count_removed_sessions"}));
+    }
+
+    // Every deletion, by any program and however many rows one statement
+    // takes, is counted; inserts and updates are not.
+    void removalsAreCounted_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("removed");
+        QTest::newRow("insert") << "INSERT INTO app_sessions (bundleID, appName, startTime, "
+                                   "duration) VALUES ('d', 'D', '2024-05-01 12:00:00.000', 3)"
+                                << 0;
+        QTest::newRow("update") << "UPDATE app_sessions SET duration = 99" << 0;
+        QTest::newRow("one row") << "DELETE FROM app_sessions WHERE id = 2" << 1;
+        QTest::newRow("several rows") << "DELETE FROM app_sessions WHERE id >= 2" << 2;
+        QTest::newRow("the whole table") << "DELETE FROM app_sessions" << 3;
+        QTest::newRow("deleted and put back")
+            << "DELETE FROM app_sessions WHERE id = 1; INSERT INTO app_sessions (id, bundleID, "
+               "appName, startTime, duration) VALUES (1, 'a', 'A', '2024-05-01 09:00:00.000', 5)"
+            << 1;
+    }
+    void removalsAreCounted()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, removed);
+        const QString path = m_dir.filePath(QString(QTest::currentDataTag()) + ".db");
+        {
+            DataStore store(path);
+            for (int i = 0; i < 3; ++i) {
+                AppSession s = session("app", utc(2024, 5, 1, 9 + i), 5);
+                store.saveSession(s);
+            }
+            QVERIFY(store.flush());
+        }
+        {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec(change.toStdString());
+        }
+        QCOMPARE(
+            query(path, "SELECT removed FROM app_sessions_removals")[0].value("removed").toInt(),
+            removed);
     }
 };
 

@@ -407,7 +407,8 @@ private slots:
         QVERIFY(store.flush(std::chrono::seconds(5)));
         QCOMPARE(storedBundles(path), QStringList({"second"}));
         QCOMPARE(column(query(path, "SELECT identifier FROM schema_migrations"), "identifier"),
-                 QStringList({"v1_create_app_sessions"}));
+                 QStringList({"v1_create_app_sessions", "v2_index_sessions_by_application_and_time",
+                              "v3_count_removed_sessions"}));
         if (moved)
             QCOMPARE(storedBundles(path + ".old"), QStringList({"first"}));
     }

@@ -29,8 +29,12 @@ int main(int argc, char** argv)
 
     // A day's page is a few hundred kilobytes. Above glibc's default
     // threshold each such buffer is a fresh mapping whose pages fault in on
-    // every request; from the heap they are reused.
+    // every request; from the heap they are reused. Setting the threshold
+    // also fixes the trim threshold at its 128 KiB default, so the heap was
+    // still given back after each page and faulted in again by the next:
+    // a few megabytes are kept instead.
     mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
 
     // The package grants the capability for the dashboard's own port. Any
     // other port is bound without it, as any program would bind it, so the
