@@ -91,8 +91,11 @@ int main(int argc, char* argv[])
     // Categories, limits and goals from Chronvel.conf, followed as it changes.
     LimitSetup limits(
         PresenceSettings::defaultPath(),
-        [&desktop = *workspace](const QString& id) { return desktop.applicationPath(id); }, tracker,
-        store);
+        [&desktop = *workspace](const QString& id) { return desktop.applicationPath(id); },
+        [&desktop = *workspace](const QString& id, const QString& stored) {
+            return desktop.applicationName(id, stored);
+        },
+        tracker, store);
     OrbWindowManager orbWindows(tracker, store, *workspace);
     // Copies of this computer's sessions for the user's other computers, when
     // a sync folder is set; they start once the orb is on screen.

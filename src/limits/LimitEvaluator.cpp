@@ -41,6 +41,7 @@ LimitProgress LimitEvaluator::measure(const LimitRule& rule, const QList<AppUsag
         if (app.bundleID.compare(rule.target, Qt::CaseInsensitive) == 0) {
             progress.used += app.totalDuration;
             progress.application = app.appName;
+            progress.bundleID = app.bundleID;
         }
     }
     return progress;
