@@ -20,7 +20,7 @@ void LimitEvaluator::setRules(QList<LimitRule> rules)
 LimitProgress LimitEvaluator::measure(const LimitRule& rule, const QList<AppUsageSummary>& today,
                                       QStringList& categoryOfToday) const
 {
-    LimitProgress progress{rule, {}, {}, 0};
+    LimitProgress progress{rule, {}, {}, {}, 0};
     // A category wins over an application of the same name; an application
     // id rarely is a word like "Games".
     if (const std::optional<QString> category = m_categories.find(rule.target)) {
