@@ -20,7 +20,7 @@ void LimitEvaluator::setRules(QList<LimitRule> rules)
 LimitProgress LimitEvaluator::measure(const LimitRule& rule, const QList<AppUsageSummary>& today,
                                       QStringList& categoryOfToday) const
 {
-    LimitProgress progress{rule, {}, {}, {}, 0};
+    LimitProgress progress{rule, {}, {}, 0};
     // A category wins over an application of the same name; an application
     // id rarely is a word like "Games".
     if (const std::optional<QString> category = m_categories.find(rule.target)) {
@@ -41,7 +41,6 @@ LimitProgress LimitEvaluator::measure(const LimitRule& rule, const QList<AppUsag
         if (app.bundleID.compare(rule.target, Qt::CaseInsensitive) == 0) {
             progress.used += app.totalDuration;
             progress.application = app.appName;
-            progress.bundleID = app.bundleID;
         }
     }
     return progress;

@@ -13,9 +13,6 @@ struct LimitProgress {
     // The application's name as today's totals give it (its id before it
     // was used today); empty for a category, whose name follows the language.
     QString application;
-    // The id of the application counted (empty for a category, or before it
-    // was used today).
-    QString bundleID;
     double used = 0; // seconds today
 
     double amount() const { return double(rule.amount.count()); }

@@ -10,11 +10,12 @@ LimitSetup::LimitSetup(const QString& confPath, Categories::EntryPath entryPath,
       m_categories(std::move(entryPath)),
       m_monitor(tracker, store, m_categories, [this](const LimitEvent& event) {
           // The language of the moment of the notice, not of the start, for
-          // the application's name as for the words around it.
+          // the application's name as for the words around it. An
+          // application's rule names it by its id.
           LimitEvent told = event;
           LimitProgress& p = told.progress;
           if (p.category.isEmpty() && m_appName)
-              p.application = m_appName(p.bundleID, p.application);
+              p.application = m_appName(p.rule.target, p.application);
           const LimitTexts::Notice notice =
               LimitTexts::notice(told, m_categories, L10n::isChinese());
           m_notifier.notify(notice.summary, notice.body);
