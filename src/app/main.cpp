@@ -93,6 +93,9 @@ int main(int argc, char* argv[])
     LimitSetup limits(
         PresenceSettings::defaultPath(),
         [&desktop = *workspace](const QString& id) { return desktop.applicationPath(id); },
+        [&desktop = *workspace](const QString& id, const QString& stored) {
+            return desktop.applicationName(id, stored);
+        },
         tracker);
     OrbWindowManager orbWindows(tracker, store, *workspace);
     // Copies of this computer's sessions for the user's other computers, when

@@ -71,15 +71,36 @@ std::string number(int value)
     return std::to_string(value);
 }
 
+// "zh-tw" and "zh-hant-tw" as "zh_TW": the language and the first
+// two-letter subtag after it, the region. Without a region a tag is its
+// language alone, and Chinese then the Simplified the pages are written in.
+std::string localeOfTag(std::string_view tag)
+{
+    const std::string_view language = tag.substr(0, tag.find('-'));
+    tag.remove_prefix(language.size());
+    while (!tag.empty()) {
+        tag.remove_prefix(1); // the dash
+        const std::string_view subtag = tag.substr(0, tag.find('-'));
+        tag.remove_prefix(subtag.size());
+        if (subtag.size() == 2 && std::isalpha(static_cast<unsigned char>(subtag[0])) &&
+            std::isalpha(static_cast<unsigned char>(subtag[1])))
+            return std::string(language) + '_' +
+                   char(std::toupper(static_cast<unsigned char>(subtag[0]))) +
+                   char(std::toupper(static_cast<unsigned char>(subtag[1])));
+    }
+    return language == "zh" ? std::string("zh_CN") : std::string(language);
+}
+
 } // namespace
 
-Labels::Labels() : m_chinese(L10n::isChinese()) {}
+Labels::Labels() : m_chinese(L10n::isChinese()), m_namesLocale(L10n::messagesLocale()) {}
 
 Labels Labels::forRequest(std::string_view acceptLanguage)
 {
     // "zh-CN,zh;q=0.9,en;q=0.8": the first of the best weight wins.
     double best = 0.0;
     int chosen = -1; // 1 Chinese, 0 English
+    std::string chosenTag;
     while (!acceptLanguage.empty()) {
         const std::size_t comma = std::min(acceptLanguage.find(','), acceptLanguage.size());
         std::string_view item = acceptLanguage.substr(0, comma);
@@ -99,9 +120,14 @@ Labels Labels::forRequest(std::string_view acceptLanguage)
         if ((chinese || english) && weight > best) {
             best = weight;
             chosen = chinese ? 1 : 0;
+            chosenTag = tag;
         }
     }
-    return chosen < 0 ? Labels() : Labels(chosen == 1);
+    if (chosen < 0)
+        return Labels();
+    Labels labels(chosen == 1);
+    labels.m_namesLocale = localeOfTag(chosenTag);
+    return labels;
 }
 
 std::string Labels::operator[](Key key) const

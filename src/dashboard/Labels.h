@@ -53,13 +53,17 @@ public:
     };
 
     Labels();
-    explicit Labels(bool chinese) : m_chinese(chinese) {}
+    explicit Labels(bool chinese) : m_chinese(chinese), m_namesLocale(chinese ? "zh_CN" : "en") {}
     // The browser's choice (Accept-Language): the preferred of Chinese and
     // English by their weights, else the tray's rule.
     static Labels forRequest(std::string_view acceptLanguage);
 
     bool chinese() const { return m_chinese; }
     const char* lang() const { return m_chinese ? "zh-CN" : "en"; }
+    // The locale applications are named in, as a desktop entry's Name[...]
+    // is chosen ("zh_CN", "zh_TW", "en"): the browser's tag that chose the
+    // language, with its region; Chinese without one is zh_CN.
+    const std::string& namesLocale() const { return m_namesLocale; }
     std::string operator[](Key key) const;
     std::string rangeName(DateRange::Kind kind) const;
 
@@ -74,4 +78,5 @@ private:
     std::string fullDay(QDate day) const;
 
     bool m_chinese;
+    std::string m_namesLocale;
 };

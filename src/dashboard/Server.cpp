@@ -8,6 +8,7 @@
 #include "dashboard/PageFrame.h"
 #include "dashboard/PeerCredentials.h"
 #include "dashboard/Replies.h"
+#include "dashboard/ReportNames.h"
 #include "dashboard/RequestPolicy.h"
 #include "dashboard/SessionExport.h"
 #include "dashboard/Style.h"
@@ -43,10 +44,11 @@ QDate today()
 
 } // namespace
 
-Server::Server(Usage& usage, int port) : Server(usage, port, Limits()) {}
+Server::Server(Usage& usage, int port, const AppNames* names) : Server(usage, port, Limits(), names)
+{}
 
-Server::Server(Usage& usage, int port, Limits limits)
-    : m_usage(usage), m_port(port), m_limits(limits), m_owner(getuid()),
+Server::Server(Usage& usage, int port, Limits limits, const AppNames* names)
+    : m_usage(usage), m_names(names), m_port(port), m_limits(limits), m_owner(getuid()),
       m_http(std::make_unique<GuardedHttpServer>(
           limits.requestBytes, limits.requestSeconds * 1000,
           [this](int connection) { return PeerCredentials::peerUid(connection) == m_owner; }))
@@ -182,9 +184,11 @@ void Server::page(const Request& request, Response& response)
                                "range is day, week, month or year; "
                                "date is yyyy-MM-dd.");
     const Labels labels = Labels::forRequest(request.get_header_value("Accept-Language"));
-    const UsageReport report = m_usage.summary(*range, true);
+    UsageReport report = m_usage.summary(*range, true);
     if (report.busy && !report.stale)
         return Replies::busy(response, false);
+    if (m_names)
+        ReportNames::show(report, *m_names, labels.namesLocale());
     Replies::setPage(response, Views::summary(labels, report, today()));
 }
 
@@ -196,9 +200,11 @@ void Server::appPage(const Request& request, Response& response)
                                "range is day, week, month or year; "
                                "date is yyyy-MM-dd.");
     const Labels labels = Labels::forRequest(request.get_header_value("Accept-Language"));
-    const UsageReport report = m_usage.application(*range, request.matches[1], 200);
+    UsageReport report = m_usage.application(*range, request.matches[1], 200);
     if (report.busy && !report.stale)
         return Replies::busy(response, false);
+    if (m_names)
+        ReportNames::show(report, *m_names, labels.namesLocale());
     Replies::setPage(response, Views::application(labels, report, today()));
 }
 

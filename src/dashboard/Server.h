@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+class AppNames;
 class GuardedHttpServer;
 namespace httplib {
 struct Request;
@@ -29,8 +30,10 @@ public:
         int requestSeconds = 10;
     };
 
-    Server(Usage& usage, int port, Limits limits);
-    Server(Usage& usage, int port);
+    // Pages name applications in their own language through names when
+    // given, else as stored.
+    Server(Usage& usage, int port, Limits limits, const AppNames* names = nullptr);
+    Server(Usage& usage, int port, const AppNames* names = nullptr);
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -49,6 +52,7 @@ private:
     void sessionsExport(const httplib::Request& request, httplib::Response& response, bool csv);
 
     Usage& m_usage;
+    const AppNames* m_names;
     int m_port;
     Limits m_limits;
     unsigned m_owner;

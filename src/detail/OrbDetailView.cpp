@@ -169,7 +169,8 @@ void OrbDetailView::refreshLive()
         tracking && (blind || (!m_tracker.isAway() && !m_tracker.currentSession()));
     m_header->setNothingActive(nothing);
     const QString bundleID = nothing ? QString() : m_tracker.currentBundleID();
-    const QString name = nothing ? QString() : m_tracker.currentAppName();
+    const QString name =
+        nothing ? QString() : m_workspace.applicationName(bundleID, m_tracker.currentAppName());
     // The icon search walks the running applications, so it runs when the
     // application changes, not on every tick.
     if (bundleID != m_shownBundleID || name != m_shownName) {

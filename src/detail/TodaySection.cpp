@@ -87,7 +87,10 @@ void TodaySection::setUsage(const QList<AppUsageSummary>& usage)
         AppRow* row = m_rows.take(entry.id);
         if (!row)
             row = new AppRow(m_rowsWidget);
-        row->setUsage(entry, m_workspace.applicationIcon(entry.bundleID, running));
+        // Named in the language of the moment, whatever the rows were stored in.
+        AppUsageSummary shown = entry;
+        shown.appName = m_workspace.applicationName(entry.bundleID, entry.appName);
+        row->setUsage(shown, m_workspace.applicationIcon(entry.bundleID, running));
         // The store gives each identity once; should one come twice, the
         // second row is shown but not kept for the next list.
         if (kept.contains(entry.id))

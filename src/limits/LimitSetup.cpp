@@ -4,13 +4,20 @@
 #include "limits/LimitTexts.h"
 #include "support/text/L10n.h"
 
-LimitSetup::LimitSetup(const QString& confPath, Categories::EntryPath entryPath,
+LimitSetup::LimitSetup(const QString& confPath, Categories::EntryPath entryPath, AppName appName,
                        AppTracker& tracker, QObject* parent)
-    : QObject(parent), m_watch(confPath), m_categories(std::move(entryPath)),
+    : QObject(parent), m_watch(confPath), m_appName(std::move(appName)),
+      m_categories(std::move(entryPath)),
       m_monitor(tracker, m_categories, [this](const LimitEvent& event) {
-          // The language of the moment of the notice, not of the start.
+          // The language of the moment of the notice, not of the start, for
+          // the application's name as for the words around it. An
+          // application's rule names it by its id.
+          LimitEvent told = event;
+          LimitProgress& p = told.progress;
+          if (p.category.isEmpty() && m_appName)
+              p.application = m_appName(p.rule.target, p.application);
           const LimitTexts::Notice notice =
-              LimitTexts::notice(event, m_categories, L10n::isChinese());
+              LimitTexts::notice(told, m_categories, L10n::isChinese());
           m_notifier.notify(notice.summary, notice.body);
       })
 {

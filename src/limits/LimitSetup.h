@@ -6,6 +6,7 @@
 #include "limits/LimitMonitor.h"
 
 #include <QObject>
+#include <functional>
 
 class AppTracker;
 
@@ -15,9 +16,14 @@ class AppTracker;
 class LimitSetup final : public QObject {
     Q_OBJECT
 public:
+    // The name an application is told by in the language of the moment, from
+    // its id and the name its sessions were stored under
+    // (Workspace::applicationName in the tracker).
+    using AppName = std::function<QString(const QString& bundleID, const QString& stored)>;
+
     // Reads the file; measures nothing until started.
-    LimitSetup(const QString& confPath, Categories::EntryPath entryPath, AppTracker& tracker,
-               QObject* parent = nullptr);
+    LimitSetup(const QString& confPath, Categories::EntryPath entryPath, AppName appName,
+               AppTracker& tracker, QObject* parent = nullptr);
     // Once the program's first frame is up: measuring may wait for the store
     // and for the reading of the desktop entries.
     void start() { m_monitor.start(); }
@@ -30,6 +36,7 @@ private:
     void reload();
 
     ConfWatch m_watch;
+    AppName m_appName;
     Categories m_categories;
     DesktopNotifier m_notifier;
     LimitMonitor m_monitor;

@@ -166,8 +166,10 @@ void MenuBarController::buildMenu()
         const QList<RunningApplication> running = m_workspace.runningApplications();
         for (qsizetype i = 0; i < qMin<qsizetype>(usage.size(), 5); ++i) {
             const AppUsageSummary& entry = usage[i];
-            const QString name = menu->fontMetrics().elidedText(entry.appName, Qt::ElideRight,
-                                                                MenuItems::rowNameWidth);
+            // Named in the language of this build, whatever the rows were stored in.
+            const QString name = menu->fontMetrics().elidedText(
+                m_workspace.applicationName(entry.bundleID, entry.appName), Qt::ElideRight,
+                MenuItems::rowNameWidth);
             QString text = QStringLiteral("  ") + MenuItems::escaped(name) + QStringLiteral("   ") +
                            TimeFormatter::compact(entry.totalDuration);
             if (const std::optional<QString> note =

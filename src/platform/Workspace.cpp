@@ -1,9 +1,17 @@
 #include "platform/Workspace.h"
 
 #include "platform/IconLookup.h"
+#include "platform/desktop/AppNames.h"
+#include "platform/desktop/DesktopEntry.h"
 #include "support/Symbols.h"
 
 Workspace::~Workspace() = default;
+
+QString Workspace::applicationName(const QString& bundleID, const QString& stored) const
+{
+    const AppNames* names = applicationNames();
+    return names ? names->shown(bundleID, stored, DesktopEntry::messagesLocale()) : stored;
+}
 
 void Workspace::showOnAllDesktops(QWindow* window)
 {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class AppNames;
 class QRegion;
 class QWindow;
 
@@ -50,6 +51,15 @@ public:
     // Our own sign for an application we know no icon of; one icon for the
     // life of the program.
     static QIcon genericApplicationIcon();
+
+    // The name of the application with this identity, by the one rule every
+    // view follows: its installed entry's Name in the language of the moment
+    // (read afresh), else the name given, the one stored with its sessions.
+    // Rows keep the language they were stored in; a list shows one language.
+    QString applicationName(const QString& bundleID, const QString& stored) const;
+    // The names of the installed applications, for backends that read the
+    // desktop entries; without them every name is shown as stored.
+    virtual const AppNames* applicationNames() const { return nullptr; }
 
     // Window-system services for our own floating windows. The defaults hand
     // them to the window services given, and do nothing without any.

@@ -4,10 +4,12 @@
 #include "detail/FooterButton.h"
 #include "detail/StatusDot.h"
 #include "detail/TodaySection.h"
+#include "platform/desktop/AppNames.h"
 #include "support/Colors.h"
 #include "support/SemanticColors.h"
 #include "support/text/TimeFormatter.h"
 
+#include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -165,6 +167,46 @@ private slots:
         AppRow* row = part<TodaySection>("today")->rows().at(0);
         QVERIFY(row->displayedName().endsWith(QChar(0x2026)));
         QCOMPARE(row->height(), 30);
+    }
+
+    // Rows stored in English, shown after a change to Chinese: the list and
+    // the current application take their entry's Chinese name, an
+    // application without an entry keeps its stored one, and the store's
+    // rows keep theirs.
+    void namesFollowTheLanguage()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath("applications")));
+        QFile entry(dir.filePath("applications/org.example.Files.desktop"));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Files\nName[zh_CN]=文件\n");
+        entry.close();
+        const auto catalog =
+            DesktopEntryCatalog::read({dir.filePath("applications")}, "en_US.UTF-8", nullptr);
+        const AppNames names([catalog] { return catalog; });
+        f->workspace.names = &names;
+
+        f->saveToday("org.example.Files", "Files", 120);
+        f->saveToday("XClock", "XClock", 60, 5);
+        f->workspace.frontmost = FakeWorkspace::app("org.example.Files", "Files");
+        setLanguage("zh_CN.UTF-8");
+        f->tracker.startTracking();
+        view->show();
+        const auto shownNames = [this] {
+            QStringList out;
+            for (const AppRow* row : part<TodaySection>("today")->rows())
+                out << row->appName();
+            return out;
+        };
+        QCOMPARE(shownNames(), (QStringList{"文件", "XClock"}));
+        QCOMPARE(text("currentAppName"), QStringLiteral("文件"));
+
+        setLanguage("en_US.UTF-8");
+        view->reload();
+        QCOMPARE(shownNames(), (QStringList{"Files", "XClock"}));
+        for (const AppUsageSummary& stored : f->store.todayUsage())
+            QCOMPARE(stored.appName, stored.bundleID == "XClock" ? QStringLiteral("XClock")
+                                                                 : QStringLiteral("Files"));
     }
 };
 

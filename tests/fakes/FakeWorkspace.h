@@ -21,6 +21,7 @@ public:
     QString limitationText;
     QList<QWindow*> shownOnAllDesktops;    // one entry per request
     QHash<QWindow*, QRegion> inputRegions; // the last region asked for per window
+    const AppNames* names = nullptr;       // the installed applications' names, if any
 
     std::optional<RunningApplication> frontmostApplication() const override { return frontmost; }
     QList<RunningApplication> runningApplications() const override { return running; }
@@ -54,6 +55,7 @@ public:
     }
 
     QString limitation() const override { return limitationText; }
+    const AppNames* applicationNames() const override { return names; }
     void setLimitation(const QString& text)
     {
         limitationText = text;

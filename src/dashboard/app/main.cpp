@@ -2,6 +2,7 @@
 
 #include "dashboard/BindFailure.h"
 #include "dashboard/Capabilities.h"
+#include "dashboard/InstalledApplications.h"
 #include "dashboard/Options.h"
 #include "dashboard/Server.h"
 #include "dashboard/Usage.h"
@@ -45,7 +46,9 @@ int main(int argc, char** argv)
     }
 
     Usage usage(options->database);
-    Server server(usage, options->port);
+    // Pages name applications in their own language once the entries are read.
+    InstalledApplications installed;
+    Server server(usage, options->port, &installed.names());
     if (!server.bind()) {
         std::error_code ec;
         const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -60,6 +63,7 @@ int main(int argc, char** argv)
         return 1;
     }
     usage.buildInBackground();
+    installed.readInBackground();
     std::fprintf(stderr, "chronvel-dashboard: http://127.0.0.1:%d/dashboard reading %s\n",
                  options->port, options->database.c_str());
     return server.serve() ? 0 : 1;

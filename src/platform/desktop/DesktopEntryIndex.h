@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/desktop/AppNames.h"
 #include "platform/desktop/DesktopEntry.h"
 #include "platform/desktop/DesktopEntryCatalog.h"
 
@@ -40,6 +41,16 @@ public:
     }
     const Entry* find(const QString& id) const { return catalog().find(id); }
 
+    // The reading in use, whole; it stays valid for as long as the caller
+    // holds it, across later readings.
+    std::shared_ptr<const DesktopEntryCatalog> snapshot() const
+    {
+        catalog();
+        return m_catalog;
+    }
+    // The names the views show, answered from this index's readings.
+    const AppNames& names() const { return m_names; }
+
     // $XDG_DATA_HOME/applications, then each of $XDG_DATA_DIRS, read afresh.
     static QStringList applicationDirs();
 
@@ -76,4 +87,5 @@ private:
     QFileSystemWatcher m_watcher;
     QStringList m_missing; // applications directories that did not exist
     QTimer m_rescan;       // single shot: a burst of changes costs one scan
+    AppNames m_names{[this] { return snapshot(); }};
 };

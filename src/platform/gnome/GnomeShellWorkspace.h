@@ -31,6 +31,7 @@ public:
     bool openURL(const QUrl& url) override;
     QString limitation() const override { return m_status.limitation(); }
     bool isAnythingActive() const override { return !m_emptySince; }
+    const AppNames* applicationNames() const override { return &m_index.names(); }
 
     bool isExtensionRunning() const { return m_status.isRunning(); }
     const DesktopEntryIndex& desktopEntries() const { return m_index; }

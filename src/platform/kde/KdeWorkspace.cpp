@@ -158,6 +158,11 @@ std::optional<QString> KdeWorkspace::applicationPath(const QString& bundleID) co
     return entry ? std::optional<QString>(entry->path()) : std::nullopt;
 }
 
+const AppNames* KdeWorkspace::applicationNames() const
+{
+    return &m_index->names();
+}
+
 QIcon KdeWorkspace::iconForFile(const QString& path) const
 {
     if (!path.endsWith(QLatin1String(".desktop")))

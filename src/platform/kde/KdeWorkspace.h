@@ -33,6 +33,7 @@ public:
     bool openURL(const QUrl& url) override;
     QString limitation() const override;
     bool isAnythingActive() const override { return !m_emptySince; }
+    const AppNames* applicationNames() const override;
     // On XWayland our windows go unmanaged (see UnmanagedWindow): KWin's
     // default hides the utility windows of an inactive program.
     void keepFromFocus(QWindow* window) override;

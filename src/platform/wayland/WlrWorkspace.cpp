@@ -167,6 +167,11 @@ std::optional<QString> WlrWorkspace::applicationPath(const QString& bundleID) co
     return entry ? std::optional<QString>(entry->path()) : std::nullopt;
 }
 
+const AppNames* WlrWorkspace::applicationNames() const
+{
+    return &m_index->names();
+}
+
 QIcon WlrWorkspace::iconForFile(const QString& path) const
 {
     if (!path.endsWith(QLatin1String(".desktop")))

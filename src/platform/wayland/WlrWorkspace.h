@@ -31,6 +31,7 @@ public:
     bool openURL(const QUrl& url) override;
     QString limitation() const override;
     bool isAnythingActive() const override { return !m_emptySince; }
+    const AppNames* applicationNames() const override;
     // On XWayland our windows go unmanaged (see UnmanagedWindow). As native
     // Wayland windows on sway, sway is told by IPC to leave the focus alone
     // when they map, and to float them on every workspace where the program

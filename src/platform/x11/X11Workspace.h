@@ -32,6 +32,7 @@ public:
     bool openURL(const QUrl& url) override;
     bool isCompositing() const override;
     bool isAnythingActive() const override;
+    const AppNames* applicationNames() const override { return &m_index.names(); }
 
     // Connected, and a window manager keeps _NET_ACTIVE_WINDOW.
     bool isFollowingFocus() const;
