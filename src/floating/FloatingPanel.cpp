@@ -27,6 +27,11 @@ bool FloatingPanel::isCompositing() const
 
 void FloatingPanel::compositingChanged(bool) {}
 
+QRegion FloatingPanel::translucentShape() const
+{
+    return {};
+}
+
 void FloatingPanel::releaseWindow()
 {
     if (!isVisible() && testAttribute(Qt::WA_WState_Created))
@@ -48,10 +53,12 @@ void FloatingPanel::onCompositingChanged(bool compositing)
 
 void FloatingPanel::applyShape()
 {
-    if (isCompositing())
-        clearMask();
-    else
+    if (!isCompositing())
         setMask(opaqueRegion());
+    else if (const QRegion shape = translucentShape(); !shape.isEmpty())
+        setMask(shape);
+    else
+        clearMask();
     // The native window may not exist yet; showEvent comes back here.
     if (QWindow* handle = windowHandle(); handle && testAttribute(Qt::WA_WState_Created))
         m_workspace.setInputRegion(handle, hitRegion());
@@ -65,8 +72,10 @@ void FloatingPanel::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // Not yet mapped: a floating helper never takes the focus from the
     // window the user works in (which would also be tracked as ours).
-    if (QWindow* handle = windowHandle())
+    if (QWindow* handle = windowHandle()) {
         m_workspace.keepFromFocus(handle);
+        m_workspace.refuseCompositorShadow(handle);
+    }
     applyShape();
     if (QWindow* handle = windowHandle()) {
         handle->removeEventFilter(this);
@@ -80,6 +89,8 @@ bool FloatingPanel::eventFilter(QObject* watched, QEvent* event)
     if (m_awaitingExpose && watched == windowHandle() && event->type() == QEvent::Expose &&
         windowHandle()->isExposed()) {
         m_awaitingExpose = false;
+        // The window manager's frame exists now.
+        m_workspace.refuseCompositorShadow(windowHandle());
         applyShape();
     }
     return QWidget::eventFilter(watched, event);
