@@ -6,7 +6,14 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWindow>
+
+namespace {
+
+constexpr int shadowRequestRepeat = 500; // ms
+
+} // namespace
 
 FloatingPanel::FloatingPanel(Workspace& workspace, int margin)
     : m_workspace(workspace), m_margin(margin), m_drag(*this)
@@ -89,8 +96,14 @@ bool FloatingPanel::eventFilter(QObject* watched, QEvent* event)
     if (m_awaitingExpose && watched == windowHandle() && event->type() == QEvent::Expose &&
         windowHandle()->isExposed()) {
         m_awaitingExpose = false;
-        // The window manager's frame exists now.
+        // The window manager's frame exists now. A compositor hears of a
+        // change only once it has seen the window mapped, which may come
+        // after our first expose: the request is made again a moment later.
         m_workspace.refuseCompositorShadow(windowHandle());
+        QTimer::singleShot(shadowRequestRepeat, this, [this] {
+            if (isVisible() && windowHandle())
+                m_workspace.refuseCompositorShadow(windowHandle());
+        });
         applyShape();
     }
     return QWidget::eventFilter(watched, event);

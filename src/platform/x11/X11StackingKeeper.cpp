@@ -41,13 +41,22 @@ void X11StackingKeeper::handleEvent(const xcb_generic_event_t& event)
     }
     case XCB_MAP_NOTIFY: {
         const auto& e = reinterpret_cast<const xcb_map_notify_event_t&>(event);
-        if (!e.override_redirect && !m_windows.contains(e.window))
+        if (m_windows.contains(e.window))
+            m_mapped.insert(e.window);
+        else if (!e.override_redirect)
             m_covered = true;
         break;
     }
-    case XCB_DESTROY_NOTIFY:
-        m_windows.removeAll(reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window);
+    case XCB_UNMAP_NOTIFY:
+        m_mapped.remove(reinterpret_cast<const xcb_unmap_notify_event_t&>(event).window);
         break;
+    case XCB_DESTROY_NOTIFY: {
+        const xcb_window_t window =
+            reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window;
+        m_windows.removeAll(window);
+        m_mapped.remove(window);
+        break;
+    }
     default:
         break;
     }
@@ -59,7 +68,10 @@ void X11StackingKeeper::raise()
         return;
     m_covered = false;
     const uint32_t above = XCB_STACK_MODE_ABOVE;
-    for (const xcb_window_t window : m_windows)
+    for (const xcb_window_t window : m_windows) {
+        if (!m_mapped.contains(window))
+            continue;
         xcb_configure_window(m_connection.xcb(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    }
     xcb_flush(m_connection.xcb());
 }

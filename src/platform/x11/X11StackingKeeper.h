@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 class QWindow;
 
@@ -31,5 +32,9 @@ private:
 
     X11Connection m_connection;
     QList<xcb_window_t> m_windows;
+    // Only mapped windows are raised: a compositor that sees a window
+    // configured before it is mapped may give it a shadow for good
+    // (xcompmgr -c).
+    QSet<xcb_window_t> m_mapped;
     bool m_covered = false;
 };
