@@ -38,6 +38,8 @@ test_packages=(
     libgtest-dev libbenchmark-dev
     # running and testing on a real X server
     xauth xdotool x11-apps xterm xcompmgr trayer
+    # a compositor that draws shadows under every window (tests/orb/tst_orb_x11.cpp)
+    picom
     sqlite3 imagemagick desktop-file-utils fonts-dejavu-core fonts-wqy-microhei fonts-symbola
     # input idle time and the X screen saver; private buses with fake services
     x11-xserver-utils dbus-daemon dbus-bin python3-dbus python3-gi

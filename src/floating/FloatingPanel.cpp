@@ -6,7 +6,14 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWindow>
+
+namespace {
+
+constexpr int shadowRequestRepeat = 500; // ms
+
+} // namespace
 
 FloatingPanel::FloatingPanel(Workspace& workspace, int margin)
     : m_workspace(workspace), m_margin(margin), m_drag(*this)
@@ -26,6 +33,11 @@ bool FloatingPanel::isCompositing() const
 }
 
 void FloatingPanel::compositingChanged(bool) {}
+
+QRegion FloatingPanel::translucentShape() const
+{
+    return {};
+}
 
 void FloatingPanel::releaseWindow()
 {
@@ -48,10 +60,12 @@ void FloatingPanel::onCompositingChanged(bool compositing)
 
 void FloatingPanel::applyShape()
 {
-    if (isCompositing())
-        clearMask();
-    else
+    if (!isCompositing())
         setMask(opaqueRegion());
+    else if (const QRegion shape = translucentShape(); !shape.isEmpty())
+        setMask(shape);
+    else
+        clearMask();
     // The native window may not exist yet; showEvent comes back here.
     if (QWindow* handle = windowHandle(); handle && testAttribute(Qt::WA_WState_Created))
         m_workspace.setInputRegion(handle, hitRegion());
@@ -65,8 +79,10 @@ void FloatingPanel::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // Not yet mapped: a floating helper never takes the focus from the
     // window the user works in (which would also be tracked as ours).
-    if (QWindow* handle = windowHandle())
+    if (QWindow* handle = windowHandle()) {
         m_workspace.keepFromFocus(handle);
+        m_workspace.refuseCompositorShadow(handle);
+    }
     applyShape();
     if (QWindow* handle = windowHandle()) {
         handle->removeEventFilter(this);
@@ -80,6 +96,14 @@ bool FloatingPanel::eventFilter(QObject* watched, QEvent* event)
     if (m_awaitingExpose && watched == windowHandle() && event->type() == QEvent::Expose &&
         windowHandle()->isExposed()) {
         m_awaitingExpose = false;
+        // The window manager's frame exists now. A compositor hears of a
+        // change only once it has seen the window mapped, which may come
+        // after our first expose: the request is made again a moment later.
+        m_workspace.refuseCompositorShadow(windowHandle());
+        QTimer::singleShot(shadowRequestRepeat, this, [this] {
+            if (isVisible() && windowHandle())
+                m_workspace.refuseCompositorShadow(windowHandle());
+        });
         applyShape();
     }
     return QWidget::eventFilter(watched, event);

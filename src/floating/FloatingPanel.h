@@ -12,10 +12,12 @@ class Workspace;
 // every desktop, never focused (FloatingWindow, StickyWindow).
 //
 // Only the hit region takes the pointer: elsewhere clicks and hover fall
-// through to the windows below. With a compositor the margin is see-through;
+// through to the windows below. With a compositor the margin is see-through
+// (and the window may be cut to what it draws there, translucentShape());
 // without one nothing can be blended with what lies behind, so the window is
 // cut to its opaque region. Both are asked for again whenever compositing
-// starts or stops and whenever the native window is shown.
+// starts or stops and whenever the native window is shown. The window draws
+// its own shadow or glow, so compositors are asked to add none.
 //
 // A press in the hit region that moves past the drag distance moves the
 // window; one that does not is a click.
@@ -46,6 +48,11 @@ protected:
     // Window coordinates. The hit region must lie within the opaque region.
     virtual QRegion hitRegion() const = 0;
     virtual QRegion opaqueRegion() const = 0;
+    // With a compositor, the window's shape: all it draws, glow and shadow
+    // included. Empty (the default) for the whole window. A compositor that
+    // draws shadows anyway follows this outline instead of the window's
+    // rectangle.
+    virtual QRegion translucentShape() const;
     // Compositing began or ended; the shape is applied after this returns.
     virtual void compositingChanged(bool compositing);
     // Applies the shape and input region anew: subclasses call it when their

@@ -133,6 +133,11 @@ QRegion OrbLayers::hitArea()
     return QRegion(QRect(margin, margin, ballBox, ballBox), QRegion::Ellipse);
 }
 
+QRegion OrbLayers::glowArea()
+{
+    return QRegion(QRect(0, 0, side, side), QRegion::Ellipse);
+}
+
 const QImage& OrbLayers::picture(int frame, qreal dpr, qreal hover, Mode mode)
 {
     const bool resting = hover == 0.0 || hover == 1.0;

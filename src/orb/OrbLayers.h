@@ -59,6 +59,8 @@ public:
     static QRegion outline(qreal hover);
     // Where the orb takes the pointer: the circle of the ball's box.
     static QRegion hitArea();
+    // All the orb draws with a compositor: the circle the square holds.
+    static QRegion glowArea();
 
     // The picture with the ring at `frame`, or without a ring for -1.
     const QImage& picture(int frame, qreal dpr, qreal hover, Mode mode);

@@ -26,6 +26,13 @@ QRegion OrbPanel::opaqueRegion() const
     return m_view->outline();
 }
 
+// The glow and the ring at their widest, grown under the pointer, lie within
+// the circle the window's square holds; its corners are empty.
+QRegion OrbPanel::translucentShape() const
+{
+    return OrbLayers::glowArea();
+}
+
 void OrbPanel::compositingChanged(bool compositing)
 {
     m_view->setOpaque(!compositing);

@@ -33,6 +33,7 @@ public:
 protected:
     QRegion hitRegion() const override;
     QRegion opaqueRegion() const override;
+    QRegion translucentShape() const override;
     void compositingChanged(bool compositing) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -20,4 +20,7 @@ public:
     // keyboard focus, so showing it leaves the user's window active (and
     // tracked).
     virtual void keepFromFocus(QWindow* window) = 0;
+    // The window draws its own glow or shadow: the compositor adds none.
+    // Called before the window is shown and again once it is on screen.
+    virtual void refuseCompositorShadow(QWindow* window) = 0;
 };

@@ -31,6 +31,12 @@ void Workspace::keepFromFocus(QWindow* window)
         m_windowServices->keepFromFocus(window);
 }
 
+void Workspace::refuseCompositorShadow(QWindow* window)
+{
+    if (m_windowServices)
+        m_windowServices->refuseCompositorShadow(window);
+}
+
 void Workspace::setWindowServices(std::unique_ptr<WindowServices> services)
 {
     m_windowServices = std::move(services);

@@ -72,6 +72,8 @@ public:
     // Before the window is first shown: showing it never moves the keyboard
     // focus to it.
     virtual void keepFromFocus(QWindow* window);
+    // The window draws its own glow or shadow; the compositor adds none.
+    virtual void refuseCompositorShadow(QWindow* window);
     void setWindowServices(std::unique_ptr<WindowServices> services);
 
     // Empty while this desktop lets us see the active window. Otherwise a

@@ -187,7 +187,10 @@ void TestOrbWindowManager::detailViewClosesPanel()
 }
 
 // Without a compositor the orb is cut to the ball's outline and drawn
-// without glow or ring; with one it is whole and translucent again.
+// without glow or ring; with one it is translucent again and keeps all it
+// draws: the circle its square holds, with the glow and the ring's widest
+// sweep, and not the square's empty corners, where a compositor that draws
+// shadows anyway would draw a dark square.
 void TestOrbWindowManager::compositorSwitchesTheShape()
 {
     OrbFixture f;
@@ -195,7 +198,15 @@ void TestOrbWindowManager::compositorSwitchesTheShape()
     OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
     manager.setup();
     OrbPanel* orb = manager.orbPanel();
-    QVERIFY(orb->mask().isEmpty());
+    const auto keepsGlowAndRing = [orb] {
+        const QRegion shape = orb->mask();
+        const int c = OrbLayers::side / 2;
+        return shape.contains(QPoint(c, 1)) && shape.contains(QPoint(1, c)) &&
+               shape.contains(QPoint(c, OrbLayers::side - 2)) && shape.contains(QPoint(c, c)) &&
+               !shape.contains(QPoint(4, 4)) &&
+               !shape.contains(QPoint(OrbLayers::side - 5, OrbLayers::side - 5));
+    };
+    QVERIFY(keepsGlowAndRing());
     QVERIFY(orb->view()->isAnimating());
     f.workspace.setCompositing(false);
     // In the ball's box, which the window holds with a margin for the glow.
@@ -206,7 +217,7 @@ void TestOrbWindowManager::compositorSwitchesTheShape()
     QVERIFY(orb->view()->isOpaque());
     QVERIFY(!orb->view()->isAnimating());
     f.workspace.setCompositing(true);
-    QVERIFY(orb->mask().isEmpty());
+    QVERIFY(keepsGlowAndRing());
     QVERIFY(!orb->view()->isOpaque());
     QVERIFY(orb->view()->isAnimating());
 }

@@ -133,6 +133,90 @@ QRect inputShapeBounds(xcb_window_t window)
     return bounds;
 }
 
+// The screen as the user sees it: with a compositor, what it has painted.
+QImage screen()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+        QImage::Format_RGB32);
+}
+
+// The largest difference of one channel between two colours.
+int distance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
+// Points of a window's rectangle (origin, size) where nothing of ours may
+// show: its corners, and along each side 4, 12 and 20 px outside it, where a
+// compositor's shadow falls.
+QList<QPoint> besideTheWindow(QPoint origin, QSize size, bool corners)
+{
+    QList<QPoint> points;
+    const int w = size.width();
+    const int h = size.height();
+    if (corners) {
+        for (const QPoint corner : {QPoint(3, 3), QPoint(w - 4, 3), QPoint(3, h - 4),
+                                    QPoint(w - 4, h - 4), QPoint(12, 12), QPoint(w - 13, h - 13)})
+            points << origin + corner;
+    }
+    for (const int out : {4, 12, 20}) {
+        for (const int along : {w / 4, w / 2, 3 * w / 4})
+            points << origin + QPoint(along, -out) << origin + QPoint(along, h - 1 + out);
+        for (const int along : {h / 4, h / 2, 3 * h / 4})
+            points << origin + QPoint(-out, along) << origin + QPoint(w - 1 + out, along);
+    }
+    return points;
+}
+
+// The points where the screen now differs from what it showed before, as
+// "x,y: before -> now".
+QStringList changedAt(const QImage& before, const QImage& now, const QList<QPoint>& points)
+{
+    QStringList changed;
+    for (const QPoint p : points) {
+        if (!before.rect().contains(p))
+            continue;
+        const QRgb a = before.pixel(p);
+        const QRgb b = now.pixel(p);
+        if (distance(a, b) > 6)
+            changed << QStringLiteral("%1,%2: %3 -> %4")
+                           .arg(p.x())
+                           .arg(p.y())
+                           .arg(QColor(a).name(), QColor(b).name());
+    }
+    return changed;
+}
+
+// The top-level windows from the bottom of the stack to the top.
+QList<xcb_window_t> stackingOrder()
+{
+    auto* reply = xcb_query_tree_reply(connection(), xcb_query_tree(connection(), root()), nullptr);
+    QList<xcb_window_t> windows;
+    if (reply) {
+        const xcb_window_t* children = xcb_query_tree_children(reply);
+        for (int i = 0; i < xcb_query_tree_children_length(reply); ++i)
+            windows.append(children[i]);
+    }
+    free(reply);
+    return windows;
+}
+
+// The top-level window that holds this one: a window manager's frame, or the
+// window itself.
+xcb_window_t topLevel(xcb_window_t window)
+{
+    for (;;) {
+        auto* reply =
+            xcb_query_tree_reply(connection(), xcb_query_tree(connection(), window), nullptr);
+        const xcb_window_t parent = reply ? reply->parent : xcb_window_t(XCB_WINDOW_NONE);
+        free(reply);
+        if (parent == XCB_WINDOW_NONE || parent == root())
+            return window;
+        window = parent;
+    }
+}
+
 // A window that counts the presses it gets.
 class PressCounter final : public QWidget {
 public:
@@ -154,6 +238,9 @@ private slots:
     void clickBesideTheBallReachesTheWindowBelow();
     void dragKeepsTheBallUnderThePointer_data();
     void dragKeepsTheBallUnderThePointer();
+    void noCardUnderCompositorShadows_data();
+    void noCardUnderCompositorShadows();
+    void staysOverAFullscreenWindow();
 
 private:
     OrbFixture m_f;
@@ -353,6 +440,139 @@ void TestOrbX11::dragKeepsTheBallUnderThePointer()
         QCOMPARE(xdotool({"mouseup", "1"}), 0);
     QTest::qWait(300);
     QCOMPARE(serverPosition(id) + grip, path.last());
+}
+
+void TestOrbX11::noCardUnderCompositorShadows_data()
+{
+    QTest::addColumn<QStringList>("compositor");
+    QTest::newRow("picom --shadow") << QStringList{"picom", "--shadow"};
+    QTest::newRow("xcompmgr -c") << QStringList{"xcompmgr", "-c"};
+}
+
+// Compositors that give every window a shadow must leave ours without one:
+// the orb's window is a square larger than the ball, the panel's larger than
+// its card, both transparent outside what they draw. Around the ball and the
+// panel the screen shows what it showed before they appeared: no dark
+// square, no card corners, no frame. xcompmgr -c made its shadow in some
+// starts only, so the windows are shown anew several times.
+void TestOrbX11::noCardUnderCompositorShadows()
+{
+    QFETCH(QStringList, compositor);
+    const std::unique_ptr<Workspace> workspace = std::make_unique<X11Workspace>();
+    QProcess process;
+    process.start(compositor.first(), compositor.mid(1));
+    QVERIFY2(process.waitForStarted(), qPrintable(compositor.first()));
+    QTRY_VERIFY_WITH_TIMEOUT(workspace->isCompositing(), 10000);
+    xdotool({"mousemove", "--sync", "5", "795"});
+    QTest::qWait(1000);
+
+    const QPoint ballAt(500, 200);
+    for (int start = 0; start < 5; ++start) {
+        const QImage before = screen();
+        OrbPanel orb(m_f.tracker, *workspace);
+        orb.placeAt(ballAt);
+        orb.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&orb));
+        OrbDetailPanel panel(m_f.tracker, m_f.store, *workspace);
+        // Apart from the orb, so that each is seen against the screen alone.
+        panel.setBodyGeometry(
+            QRect(QPoint(800, 150), QSize(OrbPlacement::detailWidth, OrbPlacement::detailHeight)));
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTest::qWait(1500); // the compositor has painted
+
+        const QImage now = screen();
+        const QPoint orbAt = serverPosition(xcb_window_t(orb.winId()));
+        const QPoint panelAt = serverPosition(xcb_window_t(panel.winId()));
+        // The orb is on screen: its ball differs from what lay there.
+        const QPoint centre = orbAt + QPoint(OrbLayers::side / 2, OrbLayers::side / 2);
+        QVERIFY2(distance(before.pixel(centre), now.pixel(centre)) > 40, "no ball on screen");
+        const QStringList aroundOrb =
+            changedAt(before, now, besideTheWindow(orbAt, orb.size(), true));
+        QVERIFY2(aroundOrb.isEmpty(), qPrintable(QStringLiteral("start %1, around the ball: %2")
+                                                     .arg(start)
+                                                     .arg(aroundOrb.join("; "))));
+        // The panel draws its own soft shadow inside its window; outside it
+        // nothing may change.
+        const QStringList aroundPanel =
+            changedAt(before, now, besideTheWindow(panelAt, panel.size(), false));
+        QVERIFY2(aroundPanel.isEmpty(), qPrintable(QStringLiteral("start %1, around the panel: %2")
+                                                       .arg(start)
+                                                       .arg(aroundPanel.join("; "))));
+        panel.close();
+        orb.close();
+        QTest::qWait(500); // the windows' places are painted again
+    }
+    process.terminate();
+    QVERIFY(process.waitForFinished(5000));
+}
+
+// A window manager keeps a focused fullscreen window above every window it
+// manages; the orb and its panel stay over it all the same, take clicks
+// there, and still never take the focus from it or become the frontmost
+// application.
+void TestOrbX11::staysOverAFullscreenWindow()
+{
+    const std::unique_ptr<Workspace> workspace = std::make_unique<X11Workspace>();
+    OrbPanel orb(m_f.tracker, *workspace);
+    QSignalSpy clicked(&orb, &OrbPanel::clicked);
+    orb.placeAt(QPoint(600, 300));
+    orb.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&orb));
+    OrbDetailPanel panel(m_f.tracker, m_f.store, *workspace);
+    panel.setBodyGeometry(
+        QRect(QPoint(300, 200), QSize(OrbPlacement::detailWidth, OrbPlacement::detailHeight)));
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+    QProcess fullscreen;
+    fullscreen.start("xterm", {"-fullscreen", "-bg", "white"});
+    QVERIFY(fullscreen.waitForStarted());
+    QProcess search;
+    search.start("xdotool", {"search", "--sync", "--onlyvisible", "--pid",
+                             QString::number(fullscreen.processId())});
+    QVERIFY(search.waitForFinished(10000));
+    const QString term = QString(search.readAllStandardOutput()).split('\n').first().trimmed();
+    QVERIFY(!term.isEmpty());
+    QCOMPARE(xdotool({"windowactivate", "--sync", term}), 0);
+    QTRY_COMPARE(activeWindow(), term.toUInt());
+    QTRY_VERIFY(
+        cardinals(term.toUInt(), "_NET_WM_STATE").contains(atom("_NET_WM_STATE_FULLSCREEN")));
+
+    const auto orbWindow = xcb_window_t(orb.winId());
+    const QPoint ball =
+        serverPosition(orbWindow) + QPoint(OrbLayers::side / 2, OrbLayers::side / 2);
+    for (int round = 0; round < 2; ++round) {
+        // Raised again, as a click on it would.
+        QCOMPARE(xdotool({"windowactivate", "--sync", term}), 0);
+        QTest::qWait(500);
+        const QList<xcb_window_t> stack = stackingOrder();
+        const qsizetype termAt = stack.indexOf(topLevel(term.toUInt()));
+        QVERIFY(termAt >= 0);
+        QVERIFY(stack.indexOf(topLevel(orbWindow)) > termAt);
+        QVERIFY(stack.indexOf(topLevel(xcb_window_t(panel.winId()))) > termAt);
+        // The ball's yellow, left of its icon and clock, where the
+        // fullscreen xterm is white.
+        const QRgb left = screen().pixel(ball + QPoint(-21, 0));
+        QVERIFY2(qRed(left) > 200 && qGreen(left) > 120 && qBlue(left) < 100,
+                 qPrintable(QColor(left).name()));
+    }
+
+    xdotool({"mousemove", "--sync", QString::number(ball.x()), QString::number(ball.y())});
+    xdotool({"click", "1"});
+    QTRY_COMPARE(clicked.count(), 1);
+    QTest::qWait(300);
+    QCOMPARE(activeWindow(), term.toUInt());
+    QVERIFY(!QGuiApplication::focusWindow());
+    const std::optional<RunningApplication> front = workspace->frontmostApplication();
+    QVERIFY(front);
+    QCOMPARE(front->pid, fullscreen.processId());
+    xdotool({"mousemove", "--sync", "600", "600"});
+
+    panel.close();
+    orb.close();
+    fullscreen.kill();
+    fullscreen.waitForFinished();
 }
 
 QTEST_MAIN(TestOrbX11)

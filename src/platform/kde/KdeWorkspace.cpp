@@ -1,10 +1,10 @@
 #include "platform/kde/KdeWorkspace.h"
 
 #include "platform/UnavailableWorkspace.h"
+#include "platform/UnmanagedWindow.h"
 #include "platform/desktop/DesktopEntryIndex.h"
 #include "platform/kde/KdeLog.h"
 #include "platform/wayland/AppIdResolver.h"
-#include "platform/wayland/UnmanagedWindow.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

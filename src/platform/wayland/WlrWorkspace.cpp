@@ -1,10 +1,10 @@
 #include "platform/wayland/WlrWorkspace.h"
 
 #include "platform/UnavailableWorkspace.h"
+#include "platform/UnmanagedWindow.h"
 #include "platform/desktop/DesktopEntryIndex.h"
 #include "platform/wayland/AppIdResolver.h"
 #include "platform/wayland/SwayWindowRules.h"
-#include "platform/wayland/UnmanagedWindow.h"
 #include "platform/wayland/WaylandLog.h"
 #include "platform/wayland/WlrToplevelList.h"
 

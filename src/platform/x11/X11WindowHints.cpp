@@ -9,13 +9,16 @@ X11WindowHints::X11WindowHints(X11Connection& connection) : m_connection(connect
     if (m_connection.isConnected()) {
         const auto atoms = m_connection.internAtoms(
             {"_NET_WM_DESKTOP", "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR",
-             "_NET_WM_STATE_SKIP_PAGER", "WM_PROTOCOLS", "WM_TAKE_FOCUS"});
+             "_NET_WM_STATE_SKIP_PAGER", "WM_PROTOCOLS", "WM_TAKE_FOCUS", "_COMPTON_SHADOW",
+             "_NET_WM_WINDOW_OPACITY"});
         m_wmDesktop = atoms.value(0);
         m_wmState = atoms.value(1);
         m_skipTaskbar = atoms.value(2);
         m_skipPager = atoms.value(3);
         m_wmProtocols = atoms.value(4);
         m_wmTakeFocus = atoms.value(5);
+        m_comptonShadow = atoms.value(6);
+        m_windowOpacity = atoms.value(7);
     }
 }
 
@@ -72,10 +75,7 @@ void X11WindowHints::setInputShape(xcb_window_t window,
     // input shape to the frame, which then takes the clicks the window lets
     // through. A frameless window fills its frame, so the frame gets the same
     // shape, moved by where the window sits in it.
-    const XcbReply<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
-    const xcb_window_t parent = tree ? tree->parent : XCB_NONE;
-    if (parent != XCB_NONE && parent != m_connection.root()) {
+    if (const xcb_window_t parent = frameOf(window)) {
         const XcbReply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
             c, xcb_translate_coordinates(c, window, parent, 0, 0), nullptr));
         const int16_t dx = at ? at->dst_x : 0;
@@ -107,4 +107,32 @@ void X11WindowHints::refuseFocus(xcb_window_t window)
     xcb_change_property(m_connection.xcb(), XCB_PROP_MODE_REPLACE, window, m_wmProtocols,
                         XCB_ATOM_ATOM, 32, uint32_t(kept.size()), kept.data());
     xcb_flush(m_connection.xcb());
+}
+
+xcb_window_t X11WindowHints::frameOf(xcb_window_t window)
+{
+    xcb_connection_t* c = m_connection.xcb();
+    const XcbReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+    const xcb_window_t parent = tree ? tree->parent : XCB_NONE;
+    return parent == m_connection.root() ? XCB_NONE : parent;
+}
+
+void X11WindowHints::refuseCompositorShadow(xcb_window_t window)
+{
+    if (!m_connection.isConnected() || m_comptonShadow == XCB_ATOM_NONE ||
+        m_windowOpacity == XCB_ATOM_NONE)
+        return;
+    xcb_connection_t* c = m_connection.xcb();
+    const uint32_t noShadow = 0;
+    const uint32_t opaque = 0xFFFFFFFF;
+    for (const xcb_window_t target : {window, frameOf(window)}) {
+        if (target == XCB_NONE)
+            continue;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, target, m_comptonShadow, XCB_ATOM_CARDINAL,
+                            32, 1, &noShadow);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, target, m_windowOpacity, XCB_ATOM_CARDINAL,
+                            32, 1, &opaque);
+    }
+    xcb_flush(c);
 }

@@ -61,3 +61,9 @@ void X11WindowServices::keepFromFocus(QWindow* window)
     if (const xcb_window_t id = sentWindow(window))
         m_hints.refuseFocus(id);
 }
+
+void X11WindowServices::refuseCompositorShadow(QWindow* window)
+{
+    if (const xcb_window_t id = sentWindow(window))
+        m_hints.refuseCompositorShadow(id);
+}

@@ -22,6 +22,7 @@ public:
     void showOnAllDesktops(QWindow* window) override;
     void setInputRegion(QWindow* window, const QRegion& region) override;
     void keepFromFocus(QWindow* window) override;
+    void refuseCompositorShadow(QWindow* window) override;
 
 private:
     std::unique_ptr<X11Connection> m_ownConnection;

@@ -1,5 +1,6 @@
 #include "platform/x11/X11Workspace.h"
 
+#include "platform/UnmanagedWindow.h"
 #include "platform/x11/X11Log.h"
 #include "platform/x11/X11WindowServices.h"
 
@@ -17,7 +18,7 @@ constexpr std::chrono::milliseconds noneGrace{1000};
 } // namespace
 
 X11Workspace::X11Workspace(const QByteArray& displayName, QObject* parent)
-    : Workspace(parent), m_connection(displayName)
+    : Workspace(parent), m_displayName(displayName), m_connection(displayName)
 {
     // In the order of Atom.
     const QList<xcb_atom_t> atoms = m_connection.internAtoms(
@@ -275,4 +276,13 @@ void X11Workspace::warnOnce(bool& warned, const char* message)
         return;
     warned = true;
     qCWarning(chronvelX11, "%s", message);
+}
+
+void X11Workspace::keepFromFocus(QWindow* window)
+{
+    UnmanagedWindow::apply(window);
+    if (!m_stacking)
+        m_stacking = std::make_unique<X11StackingKeeper>(m_displayName);
+    m_stacking->keepOnTop(window);
+    Workspace::keepFromFocus(window);
 }

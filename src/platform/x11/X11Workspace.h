@@ -7,6 +7,7 @@
 #include "platform/x11/X11CompositingWatcher.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11ServerClock.h"
+#include "platform/x11/X11StackingKeeper.h"
 #include "platform/x11/X11WindowReader.h"
 
 #include <memory>
@@ -33,6 +34,11 @@ public:
     bool isCompositing() const override;
     bool isAnythingActive() const override;
     const AppNames* applicationNames() const override { return &m_index.names(); }
+    // Our floating windows go unmanaged (UnmanagedWindow) and are kept above
+    // every managed window, fullscreen ones included (X11StackingKeeper):
+    // a window manager puts a focused fullscreen window above all it
+    // manages.
+    void keepFromFocus(QWindow* window) override;
 
     // Connected, and a window manager keeps _NET_ACTIVE_WINDOW.
     bool isFollowingFocus() const;
@@ -53,12 +59,14 @@ private:
     xcb_window_t frontmostWindow() const;
     void warnOnce(bool& warned, const char* message);
 
+    QByteArray m_displayName;
     X11Connection m_connection;
     DesktopEntryIndex m_index;
     std::unique_ptr<X11WindowReader> m_reader;
     std::unique_ptr<X11ClientList> m_clients;
     std::unique_ptr<X11ApplicationResolver> m_resolver;
     std::unique_ptr<X11CompositingWatcher> m_compositing;
+    std::unique_ptr<X11StackingKeeper> m_stacking; // from our first floating window
     xcb_atom_t m_atoms[AtomCount] = {};
 
     bool m_wmReady = false;

@@ -1,4 +1,4 @@
-#include "platform/wayland/UnmanagedWindow.h"
+#include "platform/UnmanagedWindow.h"
 
 #include <QGuiApplication>
 #include <QWindow>
