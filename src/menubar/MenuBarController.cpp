@@ -77,6 +77,8 @@ void MenuBarController::setupContents()
     buildMenu();
     startAutoRefresh();
     connect(&m_tracker, &AppTracker::trackingChanged, this, &MenuBarController::buildMenu);
+    // New figures read from the file (an open menu takes them when it closes).
+    connect(&m_tracker, &AppTracker::todayUsageChanged, this, &MenuBarController::buildMenu);
     connect(&m_workspace, &Workspace::limitationChanged, this, &MenuBarController::buildMenu);
     connect(&m_store, &DataStore::savingProblemChanged, this, &MenuBarController::buildMenu);
     connect(&m_store, &DataStore::noticeChanged, this, &MenuBarController::buildMenu);

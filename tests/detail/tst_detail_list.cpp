@@ -98,7 +98,7 @@ private slots:
         QApplication::sendEvent(gamma, &enter);
         QVERIFY(gamma->isHovering());
 
-        f->saveToday("c", "Gamma", 1000); // now first
+        f->saveToday("c", "Gamma", 1000, 30); // now first
         view->reload();
         QTRY_COMPARE(section->rows().at(0), gamma);
         QVERIFY(gamma->isHovering());
@@ -198,7 +198,7 @@ private slots:
                 out << row->appName();
             return out;
         };
-        QCOMPARE(shownNames(), (QStringList{"文件", "XClock"}));
+        QTRY_COMPARE(shownNames(), (QStringList{"文件", "XClock"}));
         QCOMPARE(text("currentAppName"), QStringLiteral("文件"));
 
         setLanguage("en_US.UTF-8");

@@ -63,6 +63,14 @@ private:
                 store.saveSession(s);
             }
         }
+        // Waits for the tracker's next read of the file (made off the GUI
+        // thread): the menu shows the figures of the last one.
+        void readToday()
+        {
+            QSignalSpy read(&tracker, &AppTracker::todayUsageChanged);
+            tracker.refreshToday();
+            QVERIFY(read.wait());
+        }
     };
 
 private slots:
@@ -113,6 +121,7 @@ private slots:
     {
         Rig rig;
         rig.useApplications(7);
+        rig.readToday(); // the menu shows the tracker's last read of the file
         QPixmap blue(32, 32);
         blue.fill(Qt::blue);
         rig.workspace.installedPaths.insert("app6", "/apps/app6.desktop");
@@ -246,6 +255,7 @@ private slots:
         QTRY_COMPARE(header(), total);
         QCOMPARE(toggle()->text(), toggleText);
         rig.saveToday("app3", "App 3", 60);
+        rig.readToday();
         menu->popup(QPoint(20, 20));
         QTRY_VERIFY(menu->isVisible());
         QCOMPARE(header(), QStringLiteral("Today  1m"));
@@ -260,6 +270,7 @@ private slots:
         Rig rig;
         rig.saveToday("att", "AT&T", 5);
         rig.saveToday("rnd", "R&&D && more", 4);
+        rig.readToday();
         rig.controller.setup();
         const QList<QAction*> actions = rig.controller.menu()->actions();
         const QStringList rows = {actions[2]->text(), actions[3]->text()};
@@ -378,6 +389,7 @@ private slots:
         const QString longName = QString("A very long application name ").repeated(3).left(75);
         rig.saveToday("long", longName, 120);
         rig.saveToday("short", "Files", 60);
+        rig.readToday();
         rig.controller.setup();
         QMenu* menu = rig.controller.menu();
         const QList<QAction*> actions = menu->actions();
@@ -398,6 +410,7 @@ private slots:
         Rig rig;
         rig.saveToday("limited", "Games", 120);
         rig.saveToday("free", "Files", 60);
+        rig.readToday();
         QString copies = QStringLiteral("the devices folder /x does not exist");
         rig.controller.setRowNote([](const QString& id) -> std::optional<QString> {
             if (id == QLatin1String("limited"))
