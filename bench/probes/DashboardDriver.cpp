@@ -3,9 +3,9 @@
 //   dashboard-driver topup <file>               first build, then top-up by id after one insert
 //   dashboard-driver load <port> <clients> <n> n requests from that many clients, latencies
 #include "HistoryGenerator.h"
-#include "dashboard/DayTotals.h"
-#include "dashboard/SessionSource.h"
-#include "dashboard/TotalsSync.h"
+#include "dashboard/data/DayTotals.h"
+#include "dashboard/data/SessionSource.h"
+#include "dashboard/data/TotalsSync.h"
 #include "store/StoredTime.h"
 
 #include <SQLiteCpp/Database.h>

@@ -1,6 +1,6 @@
 #include "dashboard/Replies.h"
 
-#include "dashboard/PageFrame.h"
+#include "dashboard/pages/PageFrame.h"
 
 using httplib::Response;
 

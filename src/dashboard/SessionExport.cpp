@@ -1,8 +1,8 @@
 #include "dashboard/SessionExport.h"
 
-#include "dashboard/Exports.h"
-#include "dashboard/Gzip.h"
-#include "dashboard/Usage.h"
+#include "dashboard/data/Usage.h"
+#include "dashboard/http/Gzip.h"
+#include "dashboard/pages/Exports.h"
 
 #include <memory>
 #include <optional>

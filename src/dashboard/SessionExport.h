@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/DateRange.h"
+#include "dashboard/data/DateRange.h"
 
 #include <httplib.h>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dashboard/Server.h"
-#include "dashboard/Usage.h"
+#include "dashboard/data/Usage.h"
 #include "store/DataStore.h"
 #include "store/StoreFixture.h"
 

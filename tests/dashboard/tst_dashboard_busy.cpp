@@ -1,6 +1,6 @@
-#include "dashboard/LocalCalendar.h"
 #include "dashboard/Server.h"
-#include "dashboard/Usage.h"
+#include "dashboard/data/LocalCalendar.h"
+#include "dashboard/data/Usage.h"
 #include "store/DataStore.h"
 #include "store/StoreFixture.h"
 

@@ -1,5 +1,5 @@
-#include "dashboard/DayClock.h"
-#include "dashboard/LocalCalendar.h"
+#include "dashboard/data/DayClock.h"
+#include "dashboard/data/LocalCalendar.h"
 #include "store/TzGuard.h"
 
 #include <QtTest>

@@ -2,10 +2,10 @@
 // its installed entry, whatever language its rows were stored in; the rows and
 // their exports stay as stored. The real server over a file the real store
 // wrote, the entries in a private XDG_DATA_DIRS.
-#include "dashboard/InstalledApplications.h"
-#include "dashboard/Labels.h"
 #include "dashboard/Server.h"
-#include "dashboard/Usage.h"
+#include "dashboard/data/InstalledApplications.h"
+#include "dashboard/data/Usage.h"
+#include "dashboard/pages/Labels.h"
 #include "store/DataStore.h"
 #include "store/StoreFixture.h"
 

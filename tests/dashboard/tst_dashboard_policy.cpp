@@ -1,6 +1,6 @@
-#include "dashboard/Labels.h"
-#include "dashboard/RequestPolicy.h"
-#include "dashboard/SocketTable.h"
+#include "dashboard/http/RequestPolicy.h"
+#include "dashboard/http/SocketTable.h"
+#include "dashboard/pages/Labels.h"
 
 #include <QtTest>
 

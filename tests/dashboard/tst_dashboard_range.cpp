@@ -1,4 +1,4 @@
-#include "dashboard/DateRange.h"
+#include "dashboard/data/DateRange.h"
 #include "store/TzGuard.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "dashboard/BoundedStream.h"
+#include "dashboard/http/BoundedStream.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

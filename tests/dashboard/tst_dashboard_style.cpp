@@ -1,5 +1,5 @@
-#include "dashboard/Html.h"
-#include "dashboard/Style.h"
+#include "dashboard/pages/Html.h"
+#include "dashboard/pages/Style.h"
 
 #include <QRegularExpression>
 #include <QtTest>

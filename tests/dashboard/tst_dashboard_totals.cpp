@@ -1,5 +1,5 @@
-#include "dashboard/LocalCalendar.h"
-#include "dashboard/Usage.h"
+#include "dashboard/data/LocalCalendar.h"
+#include "dashboard/data/Usage.h"
 #include "store/DataStore.h"
 #include "store/StoreFixture.h"
 #include "store/TzGuard.h"

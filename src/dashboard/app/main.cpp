@@ -1,11 +1,11 @@
 // chronvel-dashboard: binds 127.0.0.1, gives up its capabilities, serves.
 
-#include "dashboard/BindFailure.h"
-#include "dashboard/Capabilities.h"
-#include "dashboard/InstalledApplications.h"
 #include "dashboard/Options.h"
 #include "dashboard/Server.h"
-#include "dashboard/Usage.h"
+#include "dashboard/data/InstalledApplications.h"
+#include "dashboard/data/Usage.h"
+#include "dashboard/http/BindFailure.h"
+#include "dashboard/http/Capabilities.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "dashboard/data/UsageReport.h"
+#include "dashboard/pages/Labels.h"
+
+#include <string>
+
+// The day as lanes, one per application (longest total on top), each session
+// a block at its local time with its exact start, end and duration as the
+// block's title. The axis runs from midnight to midnight, so a day on which
+// the clocks change has 23 or 25 hour marks.
+namespace Timeline {
+
+// Appends the chart to out, which may already hold most of the page.
+void render(const Labels& labels, const UsageReport& report, std::string& out);
+
+} // namespace Timeline
