@@ -1,5 +1,6 @@
 #include "dashboard/pages/Html.h"
 
+#include "dashboard/pages/HtmlWriter.h"
 #include "support/text/TimeFormatter.h"
 
 #include <algorithm>
@@ -8,30 +9,7 @@
 
 std::string Html::escape(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return HtmlWriter::escape(text);
 }
 
 std::string Html::shorten(std::string_view text, int columns)
@@ -94,5 +72,5 @@ std::string Html::secondsAttribute(double seconds)
 std::string Html::appLink(std::string_view bundleID, const std::string& rangeQuery)
 {
     // An empty id (sessions of unknown programs) still gets a page of its own.
-    return "/dashboard/app/" + percentEncode(bundleID) + "?" + escape(rangeQuery);
+    return "/dashboard/app/" + percentEncode(bundleID) + "?" + rangeQuery;
 }

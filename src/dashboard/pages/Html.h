@@ -27,7 +27,8 @@ std::string duration(double seconds);
 // scripts and tests that read the page.
 std::string secondsAttribute(double seconds);
 
-// The link to one application's page, keeping the range.
+// The link to one application's page, keeping the range; an address, to be
+// escaped where it is written.
 std::string appLink(std::string_view bundleID, const std::string& rangeQuery);
 
 } // namespace Html

@@ -1,25 +1,27 @@
 #include "dashboard/pages/PageFrame.h"
 
-#include "dashboard/pages/Html.h"
+#include "dashboard/pages/HtmlWriter.h"
 
 namespace {
 
-std::string head(const std::string& lang, const std::string& title)
+void head(HtmlWriter& html, const std::string& lang, const std::string& title)
 {
-    return "<!DOCTYPE html><html lang=\"" + lang +
-           "\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
-           "content=\"width=device-width, initial-scale=1\"><meta name=\"color-scheme\" "
-           "content=\"light dark\"><title>" +
-           Html::escape(title) +
-           "</title><link rel=\"stylesheet\" href=\"/dashboard/style.css\"><link rel=\"icon\" "
-           "href=\"/dashboard/icon.svg\" type=\"image/svg+xml\"></head><body>";
+    html.trustedMarkup("<!DOCTYPE html>").open("html", {{"lang", lang}}).open("head");
+    html.single("meta", {{"charset", "utf-8"}})
+        .single("meta", {{"name", "viewport"}, {"content", "width=device-width, initial-scale=1"}})
+        .single("meta", {{"name", "color-scheme"}, {"content", "light dark"}})
+        .element("title", {}, title)
+        .single("link", {{"rel", "stylesheet"}, {"href", "/dashboard/style.css"}})
+        .single("link",
+                {{"rel", "icon"}, {"href", "/dashboard/icon.svg"}, {"type", "image/svg+xml"}})
+        .close()
+        .open("body");
 }
 
-std::string link(const std::string& href, const std::string& text, const char* cls,
-                 bool current = false)
+void link(HtmlWriter& html, const std::string& href, const std::string& text, const char* cls,
+          bool current = false)
 {
-    return std::string("<a class=\"") + cls + "\" href=\"" + href + "\"" +
-           (current ? " aria-current=\"page\"" : "") + ">" + Html::escape(text) + "</a>";
+    html.element("a", {{"class", cls}, {"href", href}, {"aria-current", "page", current}}, text);
 }
 
 } // namespace
@@ -29,44 +31,58 @@ std::string PageFrame::render(const Labels& labels, const DateRange& range, QDat
 {
     const std::string base = content.basePath + "?";
     const std::string date = range.anchor().toString(Qt::ISODate).toStdString();
-    std::string html = head(labels.lang(), content.title);
+    std::string out;
     // A day's page is a few hundred kilobytes: one buffer, grown once.
-    html.reserve(content.body.size() + 8192);
-    html += "<header><p class=\"brand\"><a href=\"/dashboard\">Chronvel</a></p>";
-    html += "<nav class=\"tabs\" aria-label=\"" + Html::escape(labels[Labels::Title]) + "\">";
+    out.reserve(content.body.size() + 8192);
+    HtmlWriter html(out);
+    head(html, labels.lang(), content.title);
+    html.open("header")
+        .open("p", {{"class", "brand"}})
+        .element("a", {{"href", "/dashboard"}}, "Chronvel");
+    html.close().open("nav", {{"class", "tabs"}, {"aria-label", labels[Labels::Title]}});
     for (auto kind : {DateRange::Kind::Day, DateRange::Kind::Week, DateRange::Kind::Month,
                       DateRange::Kind::Year}) {
         const DateRange other(kind, range.anchor());
-        html += link(base + Html::escape(other.query()), labels.rangeName(kind), "tab",
-                     kind == range.kind());
+        link(html, base + other.query(), labels.rangeName(kind), "tab", kind == range.kind());
     }
-    html += "</nav><nav class=\"steps\" aria-label=\"" + Html::escape(labels[Labels::Date]) + "\">";
-    html += link(base + Html::escape(range.previous().query()), "‹ " + labels[Labels::Previous],
-                 "step prev");
-    html += "<h1>" + Html::escape(content.title) + "</h1>";
-    html +=
-        link(base + Html::escape(range.next().query()), labels[Labels::Next] + " ›", "step next");
-    html += link(base + Html::escape(DateRange(range.kind(), today).query()), labels[Labels::Today],
-                 "step today");
-    html += "<form class=\"pick\" method=\"get\" action=\"" + Html::escape(content.basePath) +
-            "\"><input type=\"hidden\" name=\"range\" value=\"" +
-            DateRange::kindName(range.kind()) + "\"><label>" +
-            Html::escape(labels[Labels::ChooseDate]) +
-            " <input type=\"date\" name=\"date\" required value=\"" + date +
-            "\"></label><button type=\"submit\">" + Html::escape(labels[Labels::Go]) +
-            "</button></form></nav></header><main>";
-    html += content.body;
-    const std::string exportQuery = Html::escape(range.query() + content.extraQuery);
-    html += "</main><footer>" +
-            link("/dashboard/export.csv?" + exportQuery, labels[Labels::ExportCsv], "export");
-    html += " · " + link("/api/v1/summary?" + exportQuery, labels[Labels::JsonSummary], "export");
-    html += " · " + link("/api/v1/sessions?" + exportQuery, labels[Labels::JsonSessions], "export");
-    html += "</footer></body></html>";
-    return html;
+    html.close().open("nav", {{"class", "steps"}, {"aria-label", labels[Labels::Date]}});
+    link(html, base + range.previous().query(), "‹ " + labels[Labels::Previous], "step prev");
+    html.element("h1", {}, content.title);
+    link(html, base + range.next().query(), labels[Labels::Next] + " ›", "step next");
+    link(html, base + DateRange(range.kind(), today).query(), labels[Labels::Today], "step today");
+    html.open("form", {{"class", "pick"}, {"method", "get"}, {"action", content.basePath}})
+        .single(
+            "input",
+            {{"type", "hidden"}, {"name", "range"}, {"value", DateRange::kindName(range.kind())}})
+        .open("label")
+        .text(labels[Labels::ChooseDate])
+        .text(" ")
+        .single("input",
+                {{"type", "date"}, {"name", "date"}, {"required", std::nullopt}, {"value", date}})
+        .close()
+        .element("button", {{"type", "submit"}}, labels[Labels::Go])
+        .close()
+        .close()
+        .close()
+        .open("main");
+    // The body is written by the views with a writer of their own.
+    html.trustedMarkup(content.body);
+    const std::string exportQuery = range.query() + content.extraQuery;
+    html.close().open("footer");
+    link(html, "/dashboard/export.csv?" + exportQuery, labels[Labels::ExportCsv], "export");
+    html.text(" · ");
+    link(html, "/api/v1/summary?" + exportQuery, labels[Labels::JsonSummary], "export");
+    html.text(" · ");
+    link(html, "/api/v1/sessions?" + exportQuery, labels[Labels::JsonSessions], "export");
+    html.close().close().close();
+    return out;
 }
 
 std::string PageFrame::message(const std::string& title, const std::string& text)
 {
-    return head("en", title) + "<main><h1>" + Html::escape(title) + "</h1><p>" +
-           Html::escape(text) + "</p></main></body></html>";
+    std::string out;
+    HtmlWriter html(out);
+    head(html, "en", title);
+    html.open("main").element("h1", {}, title).element("p", {}, text).close().close().close();
+    return out;
 }

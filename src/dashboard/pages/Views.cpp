@@ -5,6 +5,7 @@
 #include "dashboard/data/StoredText.h"
 #include "dashboard/pages/Charts.h"
 #include "dashboard/pages/Html.h"
+#include "dashboard/pages/HtmlWriter.h"
 #include "dashboard/pages/PageFrame.h"
 #include "dashboard/pages/Timeline.h"
 
@@ -13,10 +14,10 @@
 
 namespace {
 
-std::string section(const std::string& id, const std::string& heading, const std::string& body)
+// <section> with its <h2>, closed by the caller.
+void openSection(HtmlWriter& html, const std::string& id, const std::string& heading)
 {
-    return "<section aria-labelledby=\"" + id + "\"><h2 id=\"" + id + "\">" +
-           Html::escape(heading) + "</h2>" + body + "</section>";
+    html.open("section", {{"aria-labelledby", id}}).element("h2", {{"id", id}}, heading);
 }
 
 std::string percent(double part, double whole)
@@ -26,42 +27,57 @@ std::string percent(double part, double whole)
     return text;
 }
 
-// The state of the file when it cannot show anything, or nothing at all.
-std::string notice(const Labels& labels, const UsageReport& report)
+std::string secondsText(double seconds)
 {
-    if (report.stale)
-        return "<p class=\"notice\" role=\"status\" id=\"stale\">" + labels[Labels::Busy] + "</p>";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    return text;
+}
+
+// The state of the file when it cannot show anything, or nothing at all.
+void notice(HtmlWriter& html, const Labels& labels, const UsageReport& report)
+{
+    if (report.stale) {
+        html.element("p", {{"class", "notice"}, {"role", "status"}, {"id", "stale"}},
+                     labels[Labels::Busy]);
+        return;
+    }
     switch (report.state) {
     case SessionSource::State::Missing:
-        return "<p class=\"notice\" role=\"status\">" + labels[Labels::NoData] + "</p>";
+        html.element("p", {{"class", "notice"}, {"role", "status"}}, labels[Labels::NoData]);
+        return;
     case SessionSource::State::NotDatabase:
-        return "<p class=\"notice error\" role=\"alert\">" + labels[Labels::NotDatabase] +
-               "</p><p class=\"detail\">" + Html::escape(report.detail) + "</p>";
+        html.element("p", {{"class", "notice error"}, {"role", "alert"}},
+                     labels[Labels::NotDatabase]);
+        html.element("p", {{"class", "detail"}}, report.detail);
+        return;
     case SessionSource::State::Unreadable:
-        return "<p class=\"notice error\" role=\"alert\">" + labels[Labels::Unreadable] +
-               "</p><p class=\"detail\">" + Html::escape(report.detail) + "</p>";
+        html.element("p", {{"class", "notice error"}, {"role", "alert"}},
+                     labels[Labels::Unreadable]);
+        html.element("p", {{"class", "detail"}}, report.detail);
+        return;
     case SessionSource::State::Ready:
         break;
     }
-    return report.sessionCount == 0
-               ? "<p class=\"notice\" role=\"status\">" + labels[Labels::NoDataInRange] + "</p>"
-               : std::string();
+    if (report.sessionCount == 0)
+        html.element("p", {{"class", "notice"}, {"role", "status"}}, labels[Labels::NoDataInRange]);
 }
 
-std::string periodSection(const Labels& labels, const UsageReport& report)
+void periodSection(HtmlWriter& html, const Labels& labels, const UsageReport& report)
 {
     if (report.range.kind() == DateRange::Kind::Day)
-        return {};
+        return;
     const bool byMonth = report.range.kind() == DateRange::Kind::Year;
     const std::string heading = labels[byMonth ? Labels::PerMonth : Labels::PerDay];
     const auto bars = Views::periodBars(labels, report);
-    return section("per-period", heading,
-                   Charts::columns("per-period-chart", heading, bars) +
-                       Charts::table(labels[Labels::NumbersAsTable], labels[Labels::Date],
-                                     labels[Labels::Time], bars));
+    openSection(html, "per-period", heading);
+    html.trustedMarkup(Charts::columns("per-period-chart", heading, bars))
+        .trustedMarkup(Charts::table(labels[Labels::NumbersAsTable], labels[Labels::Date],
+                                     labels[Labels::Time], bars))
+        .close();
 }
 
-std::string hourSection(const Labels& labels, const UsageReport& report)
+void hourSection(HtmlWriter& html, const Labels& labels, const UsageReport& report)
 {
     std::vector<Charts::Bar> bars;
     for (std::size_t h = 0; h < report.hours.size(); ++h) {
@@ -70,47 +86,54 @@ std::string hourSection(const Labels& labels, const UsageReport& report)
         bars.push_back({label, report.hours[h], Html::duration(report.hours[h]), {}, {}});
     }
     const std::string heading = labels[Labels::HourOfDay];
-    return section("hours", heading,
-                   Charts::columns("hours-chart", heading, bars) +
-                       Charts::table(labels[Labels::NumbersAsTable], labels[Labels::Hour],
-                                     labels[Labels::Time], bars));
+    openSection(html, "hours", heading);
+    html.trustedMarkup(Charts::columns("hours-chart", heading, bars))
+        .trustedMarkup(Charts::table(labels[Labels::NumbersAsTable], labels[Labels::Hour],
+                                     labels[Labels::Time], bars))
+        .close();
 }
 
-std::string appsSection(const Labels& labels, const UsageReport& report)
+void appsSection(HtmlWriter& html, const Labels& labels, const UsageReport& report)
 {
     std::vector<Charts::Bar> bars;
-    std::string rows;
-    for (const UsageReport::App& app : report.apps) {
+    for (const UsageReport::App& app : report.apps)
         bars.push_back({app.name, app.seconds, Html::duration(app.seconds), {}, {}});
-        rows += "<tr><th scope=\"row\"><a href=\"" +
-                Html::appLink(app.bundleID, report.range.query()) + "\">" + Html::escape(app.name) +
-                "</a></th><td>" + Html::duration(app.seconds) + "</td><td>" +
-                std::to_string(app.sessions) + "</td><td>" + percent(app.seconds, report.total) +
-                "</td></tr>";
-    }
     const std::string heading = labels[Labels::Applications];
-    const std::string table =
-        "<table class=\"apps\"><thead><tr><th scope=\"col\">" + labels[Labels::Application] +
-        "</th><th scope=\"col\">" + labels[Labels::Time] + "</th><th scope=\"col\">" +
-        labels[Labels::Sessions] + "</th><th scope=\"col\">" + labels[Labels::Share] +
-        "</th></tr></thead><tbody>" + rows + "</tbody></table>";
-    return section("apps", heading, Charts::horizontalBars("apps-chart", heading, bars) + table);
+    openSection(html, "apps", heading);
+    html.trustedMarkup(Charts::horizontalBars("apps-chart", heading, bars));
+    html.open("table", {{"class", "apps"}}).open("thead").open("tr");
+    for (auto key : {Labels::Application, Labels::Time, Labels::Sessions, Labels::Share})
+        html.element("th", {{"scope", "col"}}, labels[key]);
+    html.close().close().open("tbody");
+    for (const UsageReport::App& app : report.apps) {
+        html.open("tr")
+            .open("th", {{"scope", "row"}})
+            .element("a", {{"href", Html::appLink(app.bundleID, report.range.query())}}, app.name)
+            .close()
+            .element("td", {}, Html::duration(app.seconds))
+            .element("td", {}, std::to_string(app.sessions))
+            .element("td", {}, percent(app.seconds, report.total))
+            .close();
+    }
+    html.close().close().close();
 }
 
 // Every session the timeline draws, as a table: the timeline's blocks are
 // for the eye, this is what a keyboard, a screen reader and a phone read.
 // Sessions carried over from the day before come first, with their date.
-void sessionList(const Labels& labels, const UsageReport& report, std::string& html)
+void sessionList(HtmlWriter& html, const Labels& labels, const UsageReport& report)
 {
-    const std::string heading = labels[Labels::DaySessions];
-    html += "<section aria-labelledby=\"day-sessions\"><h2 id=\"day-sessions\">" +
-            Html::escape(heading) +
-            "</h2><div class=\"scroll\" role=\"region\" tabindex=\"0\" "
-            "aria-labelledby=\"day-sessions\"><table class=\"sessions day-sessions\"><thead><tr>"
-            "<th scope=\"col\">" +
-            labels[Labels::Start] + "</th><th scope=\"col\">" + labels[Labels::End] +
-            "</th><th scope=\"col\">" + labels[Labels::Application] + "</th><th scope=\"col\">" +
-            labels[Labels::Duration] + "</th></tr></thead><tbody>";
+    openSection(html, "day-sessions", labels[Labels::DaySessions]);
+    html.open("div", {{"class", "scroll"},
+                      {"role", "region"},
+                      {"tabindex", "0"},
+                      {"aria-labelledby", "day-sessions"}})
+        .open("table", {{"class", "sessions day-sessions"}})
+        .open("thead")
+        .open("tr");
+    for (auto key : {Labels::Start, Labels::End, Labels::Application, Labels::Duration})
+        html.element("th", {{"scope", "col"}}, labels[key]);
+    html.close().close().open("tbody");
     const DayClock clock(report.range.begin(), report.range.end());
     const auto row = [&](const SessionRow& s, bool carried) {
         const TimePoint start = StoredText::instant(s.startTime);
@@ -121,26 +144,33 @@ void sessionList(const Labels& labels, const UsageReport& report, std::string& h
         if (carried)
             startText =
                 LocalCalendar::dateOf(start).toString(Qt::ISODate).toStdString() + " " + startText;
-        html += "<tr><td>" + startText + "</td><td>" + clock.text(stop) +
-                "</td><td class=\"name\">" + Html::escape(s.appName) + "</td><td" +
-                Html::secondsAttribute(s.duration) + ">" + Html::duration(s.duration) +
-                "</td></tr>";
+        html.open("tr")
+            .element("td", {}, startText)
+            .element("td", {}, clock.text(stop))
+            .element("td", {{"class", "name"}}, s.appName)
+            .element("td", {{"data-seconds", secondsText(s.duration)}}, Html::duration(s.duration))
+            .close();
     };
     for (const SessionRow& s : report.carried)
         row(s, true);
     for (const SessionRow& s : report.sessions)
         row(s, false);
-    html += "</tbody></table></div></section>";
-}
-
-std::string totalLine(const Labels& labels, double seconds, long long sessions)
-{
-    return "<p class=\"total\">" + labels[Labels::Total] + " <strong id=\"total\"" +
-           Html::secondsAttribute(seconds) + ">" + Html::duration(seconds) +
-           "</strong> <span class=\"count\">" + labels.sessionCount(sessions) + "</span></p>";
+    html.close().close().close().close();
 }
 
 } // namespace
+
+void Views::totalLine(HtmlWriter& html, const Labels& labels, double seconds, long long sessions)
+{
+    html.open("p", {{"class", "total"}})
+        .text(labels[Labels::Total])
+        .text(" ")
+        .element("strong", {{"id", "total"}, {"data-seconds", secondsText(seconds)}},
+                 Html::duration(seconds))
+        .text(" ")
+        .element("span", {{"class", "count"}}, labels.sessionCount(sessions))
+        .close();
+}
 
 std::string Views::summary(const Labels& labels, const UsageReport& report, QDate today)
 {
@@ -148,20 +178,21 @@ std::string Views::summary(const Labels& labels, const UsageReport& report, QDat
     // buffer of about the right size, so it is not copied as it grows.
     std::string body;
     body.reserve(16384 + (report.sessions.size() + report.carried.size()) * 420);
-    body += totalLine(labels, report.total, report.sessionCount);
-    body += notice(labels, report);
+    HtmlWriter html(body);
+    totalLine(html, labels, report.total, report.sessionCount);
+    notice(html, labels, report);
     // A day may hold only time carried over from a session started before it.
     if (report.sessionCount > 0 || !report.carried.empty()) {
-        body += appsSection(labels, report);
-        body += periodSection(labels, report);
+        appsSection(html, labels, report);
+        periodSection(html, labels, report);
         if (report.range.kind() == DateRange::Kind::Day) {
-            body += "<section aria-labelledby=\"timeline\"><h2 id=\"timeline\">" +
-                    Html::escape(labels[Labels::Timeline]) + "</h2>";
-            Timeline::render(labels, report, body);
-            body += "</section>";
-            sessionList(labels, report, body);
+            openSection(html, "timeline", labels[Labels::Timeline]);
+            html.trustedMarkupFrom(
+                [&](std::string& out) { Timeline::render(labels, report, out); });
+            html.close();
+            sessionList(html, labels, report);
         }
-        body += hourSection(labels, report);
+        hourSection(html, labels, report);
     }
     return PageFrame::render(labels, report.range, today,
                              {labels.heading(report.range), "/dashboard", {}, std::move(body)});
