@@ -107,6 +107,16 @@ private slots:
         else
             QVERIFY(label.find("<title>" + utf8 + "</title>") != std::string::npos);
     }
+
+    // The program serves the style sheet's file byte for byte, as built in.
+    void sheetIsTheFile()
+    {
+        QFile file(QStringLiteral(CHRONVEL_DASHBOARD_CSS));
+        QVERIFY2(file.open(QIODevice::ReadOnly), CHRONVEL_DASHBOARD_CSS);
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.size() > 1000);
+        QCOMPARE(QByteArray::fromStdString(Style::css()), bytes);
+    }
 };
 
 QTEST_GUILESS_MAIN(StyleTest)
