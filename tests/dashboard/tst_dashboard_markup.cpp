@@ -62,9 +62,9 @@ void TestDashboardMarkup::writes_escaped_by_default_data()
     QTest::newRow("trusted markup is written as it is") << write([](HtmlWriter& h) {
         h.open("p").trustedMarkup("<svg><rect/></svg>").text("<b>").close();
     }) << QByteArray("<p><svg><rect/></svg>&lt;b&gt;</p>");
-    QTest::newRow("a builder appending trusted markup itself") << write([](HtmlWriter& h) {
-        h.open("div").trustedMarkupFrom([](std::string& o) { o += "<g/>"; }).close();
-    }) << QByteArray("<div><g/></div>");
+    QTest::newRow("SVG: self-closing, values escaped") << write([](HtmlWriter& h) {
+        h.open("svg").selfClosing("line", {{"x1", "0"}, {"class", "a\"b"}}).close();
+    }) << QByteArray("<svg><line x1=\"0\" class=\"a&quot;b\"/></svg>");
 }
 
 void TestDashboardMarkup::writes_escaped_by_default()

@@ -58,11 +58,11 @@ std::string Views::application(const Labels& labels, const UsageReport& report, 
         const std::string heading =
             name + " — " + labels[byMonth ? Labels::PerMonth : Labels::PerDay];
         html.open("section", {{"aria-labelledby", "per-period"}})
-            .element("h2", {{"id", "per-period"}}, heading)
-            .trustedMarkup(Charts::columns("per-period-chart", heading, bars))
-            .trustedMarkup(Charts::table(labels[Labels::NumbersAsTable], labels[Labels::Date],
-                                         labels[Labels::Time], bars))
-            .close();
+            .element("h2", {{"id", "per-period"}}, heading);
+        Charts::columns(html, "per-period-chart", heading, bars);
+        Charts::table(html, labels[Labels::NumbersAsTable], labels[Labels::Date],
+                      labels[Labels::Time], bars);
+        html.close();
         std::string shown = labels[Labels::NewestSessions];
         if (report.sessionsCut)
             shown += " (" + std::to_string(report.sessions.size()) + " / " +

@@ -1,6 +1,7 @@
 #include "dashboard/pages/Charts.h"
 
 #include "dashboard/pages/Html.h"
+#include "dashboard/pages/HtmlWriter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,17 +18,27 @@ std::string num(double value)
 }
 
 // In a box of its own that scrolls sideways on a narrow screen; the box takes
-// the keyboard's focus so it can be scrolled without a pointer.
-std::string open(const std::string& id, const std::string& title, double height)
+// the keyboard's focus so it can be scrolled without a pointer. Closed by
+// close().
+void open(HtmlWriter& html, const std::string& id, const std::string& title, double height)
 {
-    return "<div class=\"chart-wrap\" tabindex=\"0\" role=\"group\" aria-labelledby=\"" + id +
-           "-t\"><svg class=\"chart\" role=\"img\" aria-labelledby=\"" + id +
-           "-t\" viewBox=\"0 0 " + num(width) + " " + num(height) +
-           "\" xmlns=\"http://www.w3.org/2000/svg\"><title id=\"" + id + "-t\">" +
-           Html::escape(title) + "</title>";
+    const std::string titleID = id + "-t";
+    html.open("div", {{"class", "chart-wrap"},
+                      {"tabindex", "0"},
+                      {"role", "group"},
+                      {"aria-labelledby", titleID}})
+        .open("svg", {{"class", "chart"},
+                      {"role", "img"},
+                      {"aria-labelledby", titleID},
+                      {"viewBox", "0 0 " + num(width) + " " + num(height)},
+                      {"xmlns", "http://www.w3.org/2000/svg"}})
+        .element("title", {{"id", titleID}}, title);
 }
 
-constexpr const char* closing = "</svg></div>";
+void close(HtmlWriter& html)
+{
+    html.close().close();
+}
 
 double largest(const std::vector<Charts::Bar>& bars)
 {
@@ -37,72 +48,102 @@ double largest(const std::vector<Charts::Bar>& bars)
     return top > 0 ? top : 1;
 }
 
-std::string titled(const Charts::Bar& bar)
+void titled(HtmlWriter& html, const Charts::Bar& bar)
 {
-    const std::string& text = bar.tooltip.empty() ? bar.label + ": " + bar.valueText : bar.tooltip;
-    return "<title>" + Html::escape(text) + "</title>";
+    html.element("title", {}, bar.tooltip.empty() ? bar.label + ": " + bar.valueText : bar.tooltip);
 }
 
 } // namespace
 
-std::string Charts::horizontalBars(const std::string& id, const std::string& title,
-                                   const std::vector<Bar>& bars)
+void Charts::horizontalBars(HtmlWriter& html, const std::string& id, const std::string& title,
+                            const std::vector<Bar>& bars)
 {
     constexpr double row = 26, labelWidth = 210, valueWidth = 90;
     const double height = std::max(1.0, double(bars.size())) * row + 4;
     const double span = width - labelWidth - valueWidth;
     const double top = largest(bars);
-    std::string svg = open(id, title, height);
+    open(html, id, title, height);
     double y = 2;
     for (const Bar& bar : bars) {
         const double w = std::max(1.0, span * bar.value / top);
-        svg += "<text class=\"label\" x=\"" + num(labelWidth - 8) + "\" y=\"" + num(y + 17) +
-               "\" text-anchor=\"end\">" + Html::chartLabel(bar.label, 28) + "</text>";
-        svg += "<rect class=\"bar\" x=\"" + num(labelWidth) + "\" y=\"" + num(y + 4) +
-               "\" width=\"" + num(w) + "\" height=\"18\" rx=\"3\"" +
-               Html::secondsAttribute(bar.value) + ">" + titled(bar) + "</rect>";
-        svg += "<text class=\"value\" x=\"" + num(labelWidth + w + 6) + "\" y=\"" + num(y + 17) +
-               "\">" + Html::escape(bar.valueText) + "</text>";
+        html.open("text", {{"class", "label"},
+                           {"x", num(labelWidth - 8)},
+                           {"y", num(y + 17)},
+                           {"text-anchor", "end"}});
+        Html::chartLabel(html, bar.label, 28);
+        html.close();
+        html.open("rect", {{"class", "bar"},
+                           {"x", num(labelWidth)},
+                           {"y", num(y + 4)},
+                           {"width", num(w)},
+                           {"height", "18"},
+                           {"rx", "3"},
+                           {"data-seconds", Html::secondsText(bar.value)}});
+        titled(html, bar);
+        html.close();
+        html.element("text",
+                     {{"class", "value"}, {"x", num(labelWidth + w + 6)}, {"y", num(y + 17)}},
+                     bar.valueText);
         y += row;
     }
-    return svg + closing;
+    close(html);
 }
 
-std::string Charts::columns(const std::string& id, const std::string& title,
-                            const std::vector<Bar>& bars)
+void Charts::columns(HtmlWriter& html, const std::string& id, const std::string& title,
+                     const std::vector<Bar>& bars)
 {
     constexpr double height = 180, axis = 22, headroom = 16;
     const double slot = width / double(std::max<std::size_t>(bars.size(), 1));
     const double top = largest(bars);
     // Labels are thinned out when the columns are narrow (a month, 24 hours).
     const std::size_t every = slot >= 40 ? 1 : slot >= 18 ? 2 : 3;
-    std::string svg = open(id, title, height);
-    svg += "<line class=\"axis\" x1=\"0\" x2=\"" + num(width) + "\" y1=\"" + num(height - axis) +
-           "\" y2=\"" + num(height - axis) + "\"/>";
+    open(html, id, title, height);
+    html.selfClosing("line", {{"class", "axis"},
+                              {"x1", "0"},
+                              {"x2", num(width)},
+                              {"y1", num(height - axis)},
+                              {"y2", num(height - axis)}});
     for (std::size_t i = 0; i < bars.size(); ++i) {
         const Bar& bar = bars[i];
         const double h = (height - axis - headroom) * bar.value / top;
         const double x = slot * double(i) + slot * 0.15;
-        svg += "<rect class=\"bar\" x=\"" + num(x) + "\" y=\"" + num(height - axis - h) +
-               "\" width=\"" + num(slot * 0.7) + "\" height=\"" + num(std::max(h, 0.0)) +
-               "\" rx=\"2\"" + Html::secondsAttribute(bar.value) + ">" + titled(bar) + "</rect>";
+        html.open("rect", {{"class", "bar"},
+                           {"x", num(x)},
+                           {"y", num(height - axis - h)},
+                           {"width", num(slot * 0.7)},
+                           {"height", num(std::max(h, 0.0))},
+                           {"rx", "2"},
+                           {"data-seconds", Html::secondsText(bar.value)}});
+        titled(html, bar);
+        html.close();
         if (i % every == 0)
-            svg += "<text class=\"tick\" x=\"" + num(x + slot * 0.35) + "\" y=\"" +
-                   num(height - 6) + "\" text-anchor=\"middle\">" +
-                   Html::escape(bar.tick.empty() ? bar.label : bar.tick) + "</text>";
+            html.element("text",
+                         {{"class", "tick"},
+                          {"x", num(x + slot * 0.35)},
+                          {"y", num(height - 6)},
+                          {"text-anchor", "middle"}},
+                         bar.tick.empty() ? bar.label : bar.tick);
     }
-    return svg + closing;
+    close(html);
 }
 
-std::string Charts::table(const std::string& summary, const std::string& labelHeader,
-                          const std::string& valueHeader, const std::vector<Bar>& bars)
+void Charts::table(HtmlWriter& html, const std::string& summary, const std::string& labelHeader,
+                   const std::string& valueHeader, const std::vector<Bar>& bars)
 {
-    std::string html = "<details class=\"numbers\"><summary>" + Html::escape(summary) +
-                       "</summary><table><thead><tr><th scope=\"col\">" +
-                       Html::escape(labelHeader) + "</th><th scope=\"col\">" +
-                       Html::escape(valueHeader) + "</th></tr></thead><tbody>";
+    html.open("details", {{"class", "numbers"}})
+        .element("summary", {}, summary)
+        .open("table")
+        .open("thead")
+        .open("tr")
+        .element("th", {{"scope", "col"}}, labelHeader)
+        .element("th", {{"scope", "col"}}, valueHeader)
+        .close()
+        .close()
+        .open("tbody");
     for (const Bar& bar : bars)
-        html += "<tr><th scope=\"row\">" + Html::escape(bar.label) + "</th><td>" +
-                Html::escape(bar.valueText) + "</td></tr>";
-    return html + "</tbody></table></details>";
+        html.open("tr")
+            .element("th", {{"scope", "row"}}, bar.label)
+            .element("td", {}, bar.valueText)
+            .close();
+    html.close().close().close();
 }

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
-// Charts as inline SVG. Each is an image with a text title (role="img"); the
-// page puts the same numbers in a table next to it. Colours come from the
-// style sheet so light and dark follow the browser.
+class HtmlWriter;
+
+// Charts as inline SVG, written where the page is. Each is an image with a text title (role="img");
+// the page puts the same numbers in a table next to it. Colours come from the style sheet so light
+// and dark follow the browser.
 namespace Charts {
 
 struct Bar {
@@ -17,14 +19,15 @@ struct Bar {
 };
 
 // One row per bar, longest first as given: label, bar, value.
-std::string horizontalBars(const std::string& id, const std::string& title,
-                           const std::vector<Bar>& bars);
+void horizontalBars(HtmlWriter& html, const std::string& id, const std::string& title,
+                    const std::vector<Bar>& bars);
 
 // One column per bar, left to right (days, months, hours).
-std::string columns(const std::string& id, const std::string& title, const std::vector<Bar>& bars);
+void columns(HtmlWriter& html, const std::string& id, const std::string& title,
+             const std::vector<Bar>& bars);
 
 // The numbers of a chart as a table inside a disclosure.
-std::string table(const std::string& summary, const std::string& labelHeader,
-                  const std::string& valueHeader, const std::vector<Bar>& bars);
+void table(HtmlWriter& html, const std::string& summary, const std::string& labelHeader,
+           const std::string& valueHeader, const std::vector<Bar>& bars);
 
 } // namespace Charts

@@ -35,10 +35,20 @@ std::string Html::shorten(std::string_view text, int columns)
 
 std::string Html::chartLabel(std::string_view text, int columns)
 {
+    std::string out;
+    HtmlWriter html(out);
+    chartLabel(html, text, columns);
+    return out;
+}
+
+void Html::chartLabel(HtmlWriter& html, std::string_view text, int columns)
+{
     const std::string shown = shorten(text, columns);
-    if (shown.size() == text.size())
-        return escape(text);
-    return escape(shown) + "<title>" + escape(text) + "</title>";
+    if (shown.size() == text.size()) {
+        html.text(text);
+        return;
+    }
+    html.text(shown).element("title", {}, text);
 }
 
 std::string Html::percentEncode(std::string_view text)
@@ -62,10 +72,10 @@ std::string Html::duration(double seconds)
     return TimeFormatter::compact(seconds).toStdString();
 }
 
-std::string Html::secondsAttribute(double seconds)
+std::string Html::secondsText(double seconds)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, " data-seconds=\"%.3f\"", seconds);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", seconds);
     return text;
 }
 

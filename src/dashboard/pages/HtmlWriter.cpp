@@ -35,7 +35,7 @@ std::string HtmlWriter::escape(std::string_view text)
     return out;
 }
 
-void HtmlWriter::startTag(std::string_view tag, Attributes attributes)
+void HtmlWriter::startTag(std::string_view tag, Attributes attributes, std::string_view end)
 {
     m_out += '<';
     m_out += tag;
@@ -50,7 +50,7 @@ void HtmlWriter::startTag(std::string_view tag, Attributes attributes)
             m_out += '"';
         }
     }
-    m_out += '>';
+    m_out += end;
 }
 
 HtmlWriter& HtmlWriter::open(std::string_view tag, Attributes attributes)
@@ -63,6 +63,12 @@ HtmlWriter& HtmlWriter::open(std::string_view tag, Attributes attributes)
 HtmlWriter& HtmlWriter::single(std::string_view tag, Attributes attributes)
 {
     startTag(tag, attributes);
+    return *this;
+}
+
+HtmlWriter& HtmlWriter::selfClosing(std::string_view tag, Attributes attributes)
+{
+    startTag(tag, attributes, "/>");
     return *this;
 }
 

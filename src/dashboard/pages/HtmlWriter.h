@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-// Writes markup into a string with every text and attribute value escaped.
-// Markup that is already safe (an SVG chart built from escaped parts) goes in
-// only through trustedMarkup(), so each such insertion is named where it is.
+// Writes markup (HTML and inline SVG) into a string with every text and
+// attribute value escaped. Markup written as it is goes in only through
+// trustedMarkup(), so each such insertion is named where it is.
 //
 //   HtmlWriter html(out);
 //   html.open("a", {{"href", url}, {"aria-current", "page", current}})
@@ -33,6 +33,8 @@ public:
     HtmlWriter& open(std::string_view tag, Attributes attributes = {});
     // An element without content and without end tag (<input>, <meta>).
     HtmlWriter& single(std::string_view tag, Attributes attributes = {});
+    // An SVG element without content: <tag attributes.../>.
+    HtmlWriter& selfClosing(std::string_view tag, Attributes attributes = {});
     // Escaped text.
     HtmlWriter& text(std::string_view text);
     // <tag attributes...>text</tag>
@@ -42,14 +44,10 @@ public:
     // Markup written as it is: only for markup built by this program from
     // escaped parts.
     HtmlWriter& trustedMarkup(std::string_view markup);
-    // The same for a builder that appends its markup to the buffer itself
-    // (the day's timeline, most of a page), saving a copy.
-    template <class Build> HtmlWriter& trustedMarkupFrom(Build&& build)
-    {
-        build(m_out);
-        return *this;
-    }
 
+    // Room for `more` bytes beyond what is written, for a large part of a
+    // page whose size is known roughly.
+    void reserve(std::size_t more) { m_out.reserve(m_out.size() + more); }
     // Elements opened and not yet closed.
     std::size_t depth() const { return m_open.size(); }
 
@@ -58,7 +56,7 @@ public:
     static void escapeInto(std::string& out, std::string_view text);
 
 private:
-    void startTag(std::string_view tag, Attributes attributes);
+    void startTag(std::string_view tag, Attributes attributes, std::string_view end = ">");
 
     std::string& m_out;
     std::vector<std::string> m_open;

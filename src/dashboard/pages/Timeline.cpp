@@ -4,6 +4,7 @@
 #include "dashboard/data/LocalCalendar.h"
 #include "dashboard/data/StoredText.h"
 #include "dashboard/pages/Html.h"
+#include "dashboard/pages/HtmlWriter.h"
 
 #include <algorithm>
 #include <charconv>
@@ -25,7 +26,7 @@ std::string num(double value)
 
 } // namespace
 
-void Timeline::render(const Labels& labels, const UsageReport& report, std::string& svg)
+void Timeline::render(const Labels& labels, const UsageReport& report, HtmlWriter& svg)
 {
     constexpr double width = 720, labelWidth = 150, lane = 20, axis = 22;
     const TimePoint begin = report.range.begin();
@@ -50,28 +51,39 @@ void Timeline::render(const Labels& labels, const UsageReport& report, std::stri
             names.push_back(s.appName);
     const double height = axis + lane * double(std::max<std::size_t>(names.size(), 1)) + 4;
     const std::string title = labels[Labels::Timeline] + " — " + labels.heading(report.range);
-    svg.reserve(svg.size() + 4096 + report.sessions.size() * 240);
-    svg += "<div class=\"chart-wrap\" tabindex=\"0\" role=\"group\" "
-           "aria-labelledby=\"timeline-t\"><svg class=\"chart timeline\" role=\"img\" "
-           "aria-labelledby=\"timeline-t\" viewBox=\"0 0 " +
-           num(width) + " " + num(height) +
-           "\" xmlns=\"http://www.w3.org/2000/svg\"><title id=\"timeline-t\">" +
-           Html::escape(title) + "</title>";
+    svg.reserve(4096 + report.sessions.size() * 240);
+    svg.open("div", {{"class", "chart-wrap"},
+                     {"tabindex", "0"},
+                     {"role", "group"},
+                     {"aria-labelledby", "timeline-t"}})
+        .open("svg", {{"class", "chart timeline"},
+                      {"role", "img"},
+                      {"aria-labelledby", "timeline-t"},
+                      {"viewBox", "0 0 " + num(width) + " " + num(height)},
+                      {"xmlns", "http://www.w3.org/2000/svg"}})
+        .element("title", {{"id", "timeline-t"}}, title);
 
     // One mark per real hour from midnight, labelled with the wall clock.
     int index = 0;
     for (TimePoint t = begin; t < end; t += hours(1), ++index) {
-        const double x = xOf(t);
-        svg += "<line class=\"grid\" x1=\"" + num(x) + "\" x2=\"" + num(x) + "\" y1=\"" +
-               num(axis - 4) + "\" y2=\"" + num(height) + "\"/>";
+        const std::string x = num(xOf(t));
+        svg.selfClosing(
+            "line",
+            {{"class", "grid"}, {"x1", x}, {"x2", x}, {"y1", num(axis - 4)}, {"y2", num(height)}});
         if (index % 3 == 0)
-            svg += "<text class=\"tick\" x=\"" + num(x) + "\" y=\"" + num(axis - 8) +
-                   "\" text-anchor=\"middle\">" + clock.text(t).substr(0, 5) + "</text>";
+            svg.element(
+                "text",
+                {{"class", "tick"}, {"x", x}, {"y", num(axis - 8)}, {"text-anchor", "middle"}},
+                clock.text(t).substr(0, 5));
     }
-    for (std::size_t i = 0; i < names.size(); ++i)
-        svg += "<text class=\"label\" x=\"" + num(labelWidth - 8) + "\" y=\"" +
-               num(axis + lane * double(i) + 14) + "\" text-anchor=\"end\">" +
-               Html::chartLabel(names[i], 20) + "</text>";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        svg.open("text", {{"class", "label"},
+                          {"x", num(labelWidth - 8)},
+                          {"y", num(axis + lane * double(i) + 14)},
+                          {"text-anchor", "end"}});
+        Html::chartLabel(svg, names[i], 20);
+        svg.close();
+    }
 
     const auto block = [&](const SessionRow& s) {
         const auto found = laneOf.find(s.bundleID);
@@ -84,14 +96,17 @@ void Timeline::render(const Labels& labels, const UsageReport& report, std::stri
         const double w = std::max(1.0, xOf(stop) - x);
         const std::string tip = s.appName + " — " + clock.text(start) + " – " + clock.text(stop) +
                                 " (" + Html::duration(s.duration) + ")";
-        svg += "<rect class=\"block c" + std::to_string(found->second % 8) + "\" x=\"" + num(x) +
-               "\" y=\"" + num(axis + lane * double(found->second) + 3) + "\" width=\"" + num(w) +
-               "\" height=\"" + num(lane - 6) + "\"><title>" + Html::escape(tip) +
-               "</title></rect>";
+        svg.open("rect", {{"class", "block c" + std::to_string(found->second % 8)},
+                          {"x", num(x)},
+                          {"y", num(axis + lane * double(found->second) + 3)},
+                          {"width", num(w)},
+                          {"height", num(lane - 6)}})
+            .element("title", {}, tip)
+            .close();
     };
     for (const SessionRow& s : report.carried)
         block(s);
     for (const SessionRow& s : report.sessions)
         block(s);
-    svg += "</svg></div>";
+    svg.close().close();
 }

@@ -3,7 +3,7 @@
 #include "dashboard/data/UsageReport.h"
 #include "dashboard/pages/Labels.h"
 
-#include <string>
+class HtmlWriter;
 
 // The day as lanes, one per application (longest total on top), each session
 // a block at its local time with its exact start, end and duration as the
@@ -11,7 +11,7 @@
 // the clocks change has 23 or 25 hour marks.
 namespace Timeline {
 
-// Appends the chart to out, which may already hold most of the page.
-void render(const Labels& labels, const UsageReport& report, std::string& out);
+// Writes the chart where the page is.
+void render(const Labels& labels, const UsageReport& report, HtmlWriter& html);
 
 } // namespace Timeline

@@ -27,13 +27,6 @@ std::string percent(double part, double whole)
     return text;
 }
 
-std::string secondsText(double seconds)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", seconds);
-    return text;
-}
-
 // The state of the file when it cannot show anything, or nothing at all.
 void notice(HtmlWriter& html, const Labels& labels, const UsageReport& report)
 {
@@ -71,10 +64,10 @@ void periodSection(HtmlWriter& html, const Labels& labels, const UsageReport& re
     const std::string heading = labels[byMonth ? Labels::PerMonth : Labels::PerDay];
     const auto bars = Views::periodBars(labels, report);
     openSection(html, "per-period", heading);
-    html.trustedMarkup(Charts::columns("per-period-chart", heading, bars))
-        .trustedMarkup(Charts::table(labels[Labels::NumbersAsTable], labels[Labels::Date],
-                                     labels[Labels::Time], bars))
-        .close();
+    Charts::columns(html, "per-period-chart", heading, bars);
+    Charts::table(html, labels[Labels::NumbersAsTable], labels[Labels::Date], labels[Labels::Time],
+                  bars);
+    html.close();
 }
 
 void hourSection(HtmlWriter& html, const Labels& labels, const UsageReport& report)
@@ -87,10 +80,10 @@ void hourSection(HtmlWriter& html, const Labels& labels, const UsageReport& repo
     }
     const std::string heading = labels[Labels::HourOfDay];
     openSection(html, "hours", heading);
-    html.trustedMarkup(Charts::columns("hours-chart", heading, bars))
-        .trustedMarkup(Charts::table(labels[Labels::NumbersAsTable], labels[Labels::Hour],
-                                     labels[Labels::Time], bars))
-        .close();
+    Charts::columns(html, "hours-chart", heading, bars);
+    Charts::table(html, labels[Labels::NumbersAsTable], labels[Labels::Hour], labels[Labels::Time],
+                  bars);
+    html.close();
 }
 
 void appsSection(HtmlWriter& html, const Labels& labels, const UsageReport& report)
@@ -100,7 +93,7 @@ void appsSection(HtmlWriter& html, const Labels& labels, const UsageReport& repo
         bars.push_back({app.name, app.seconds, Html::duration(app.seconds), {}, {}});
     const std::string heading = labels[Labels::Applications];
     openSection(html, "apps", heading);
-    html.trustedMarkup(Charts::horizontalBars("apps-chart", heading, bars));
+    Charts::horizontalBars(html, "apps-chart", heading, bars);
     html.open("table", {{"class", "apps"}}).open("thead").open("tr");
     for (auto key : {Labels::Application, Labels::Time, Labels::Sessions, Labels::Share})
         html.element("th", {{"scope", "col"}}, labels[key]);
@@ -148,7 +141,8 @@ void sessionList(HtmlWriter& html, const Labels& labels, const UsageReport& repo
             .element("td", {}, startText)
             .element("td", {}, clock.text(stop))
             .element("td", {{"class", "name"}}, s.appName)
-            .element("td", {{"data-seconds", secondsText(s.duration)}}, Html::duration(s.duration))
+            .element("td", {{"data-seconds", Html::secondsText(s.duration)}},
+                     Html::duration(s.duration))
             .close();
     };
     for (const SessionRow& s : report.carried)
@@ -165,7 +159,7 @@ void Views::totalLine(HtmlWriter& html, const Labels& labels, double seconds, lo
     html.open("p", {{"class", "total"}})
         .text(labels[Labels::Total])
         .text(" ")
-        .element("strong", {{"id", "total"}, {"data-seconds", secondsText(seconds)}},
+        .element("strong", {{"id", "total"}, {"data-seconds", Html::secondsText(seconds)}},
                  Html::duration(seconds))
         .text(" ")
         .element("span", {{"class", "count"}}, labels.sessionCount(sessions))
@@ -187,8 +181,7 @@ std::string Views::summary(const Labels& labels, const UsageReport& report, QDat
         periodSection(html, labels, report);
         if (report.range.kind() == DateRange::Kind::Day) {
             openSection(html, "timeline", labels[Labels::Timeline]);
-            html.trustedMarkupFrom(
-                [&](std::string& out) { Timeline::render(labels, report, out); });
+            Timeline::render(labels, report, html);
             html.close();
             sessionList(html, labels, report);
         }
