@@ -58,9 +58,9 @@ void DataStore::awaitFirstTry() const
 
 namespace {
 
-PendingSession pendingOf(const AppSession& session, std::int64_t key)
+SessionRecord pendingOf(const AppSession& session, std::int64_t key)
 {
-    PendingSession pending;
+    SessionRecord pending;
     pending.key = key;
     pending.bundleID = StoredText::cleanName(session.bundleID).toStdString();
     pending.appName = StoredText::cleanName(session.appName).toStdString();
@@ -74,7 +74,7 @@ PendingSession pendingOf(const AppSession& session, std::int64_t key)
 
 void DataStore::saveSession(AppSession& session)
 {
-    PendingSession pending = pendingOf(session, m_queue.assignKey(session.id));
+    SessionRecord pending = pendingOf(session, m_queue.assignKey(session.id));
     session.id = pending.key;
     push(std::move(pending));
 }
@@ -85,18 +85,18 @@ void DataStore::removeSession(AppSession& session)
     session.id.reset();
     if (!key || !m_queue.isKey(*key))
         return;
-    PendingSession pending = pendingOf(session, *key);
+    SessionRecord pending = pendingOf(session, *key);
     pending.remove = true;
     push(std::move(pending));
 }
 
-void DataStore::enqueue(PendingSession session)
+void DataStore::enqueue(SessionRecord session)
 {
     session.key = m_queue.assignKey(session.key > 0 ? std::optional(session.key) : std::nullopt);
     push(std::move(session));
 }
 
-void DataStore::push(PendingSession session)
+void DataStore::push(SessionRecord session)
 {
     const std::size_t dropped = m_queue.push(std::move(session));
     if (dropped == 0)
@@ -130,7 +130,7 @@ QList<AppUsageSummary> DataStore::todayUsage(const AppSession& open) const
     const TimePoint start = StoredTime::startOfDay(m_clock());
     // Under the handle of its saves, or a key no save has (0) before its first.
     const std::int64_t key = open.id && m_queue.isKey(*open.id) ? *open.id : 0;
-    const std::optional<PendingSession> session = pendingOf(open, key);
+    const std::optional<SessionRecord> session = pendingOf(open, key);
     auto take = [this] { return m_queue.snapshotWithRows(); };
     const std::lock_guard lock(m_readerMutex);
     if (std::optional<QList<AppUsageSummary>> usage = m_reader->read(start, take, session))
@@ -141,7 +141,7 @@ QList<AppUsageSummary> DataStore::todayUsage(const AppSession& open) const
 void DataStore::readToday(const std::optional<AppSession>& open,
                           std::function<void(QList<AppUsageSummary>)> done)
 {
-    std::optional<PendingSession> left;
+    std::optional<SessionRecord> left;
     if (open) {
         // Counted as its own newest save, of no length: its row and its
         // queued saves are replaced by nothing.
@@ -221,10 +221,10 @@ void DataStore::keepPending()
 {
     // The newest save of each session, with the row its earlier saves made;
     // a deletion of a row never written needs nothing.
-    const std::vector<PendingSession> items = m_queue.snapshot();
+    const std::vector<SessionRecord> items = m_queue.snapshot();
     std::vector<PendingFile::Entry> entries;
     std::unordered_map<std::int64_t, std::size_t> at; // key: index in entries
-    for (const PendingSession& item : items) {
+    for (const SessionRecord& item : items) {
         PendingFile::Entry entry{item, m_queue.rowOf(item.key)};
         if (const auto it = at.find(item.key); it != at.end())
             entries[it->second] = std::move(entry);

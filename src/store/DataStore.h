@@ -2,8 +2,8 @@
 
 #include "store/AppSession.h"
 #include "store/AppUsageSummary.h"
-#include "store/PendingSession.h"
 #include "store/Schema.h"
+#include "store/SessionRecord.h"
 #include "store/StoreNotice.h"
 #include "store/StoredTime.h"
 #include "store/WriteQueue.h"
@@ -64,7 +64,7 @@ public:
     // The same for a session in plain types, keyed by the handle an earlier
     // save gave it, or 0 for a new row; usable from the exit hook, where Qt
     // may be gone.
-    void enqueue(PendingSession session);
+    void enqueue(SessionRecord session);
     // Today's totals, queued sessions included; the last good list when the
     // file cannot be read right now. Each queued session counts once, in
     // place of its row when that row is in the file.
@@ -125,7 +125,7 @@ signals:
 private:
     void setProblem(const std::string& problem);
     void setNotice(const Schema::Repair& repair);
-    void push(PendingSession session);
+    void push(SessionRecord session);
     void keepPending();
     void awaitFirstTry() const;
 

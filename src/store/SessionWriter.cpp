@@ -91,7 +91,7 @@ void SessionWriter::run()
             if (open())
                 continue;
         } else {
-            const std::vector<PendingSession> batch = m_queue.front(m_batchLimit);
+            const std::vector<SessionRecord> batch = m_queue.front(m_batchLimit);
             if (batch.empty()) {
                 if (m_stopping)
                     break;
@@ -198,7 +198,7 @@ void SessionWriter::takePendingFile()
     if (unreadable)
         qCWarning(chronvelStore, "%s cannot be read; it is left as it is", m_pendingPath.c_str());
     for (const PendingFile::Entry& entry : entries) {
-        PendingSession session = entry.session;
+        SessionRecord session = entry.session;
         session.key = m_queue.assignKey(std::nullopt);
         if (entry.row > 0)
             m_queue.setRow(session.key, entry.row);
@@ -224,12 +224,12 @@ void SessionWriter::committed(std::uint64_t through)
 // is still the session's; the row a new insert gets is recorded at once,
 // before the COMMIT, so that a retry after a COMMIT reported as failed finds
 // it (and a rolled-back one, being gone, is simply inserted again).
-int SessionWriter::writeBatch(const std::vector<PendingSession>& batch)
+int SessionWriter::writeBatch(const std::vector<SessionRecord>& batch)
 {
     sqlite3* db = m_db->getHandle();
     int rc = execute(db, "BEGIN DEFERRED TRANSACTION");
     for (std::size_t i = 0; rc == SQLITE_OK && i < batch.size(); ++i) {
-        const PendingSession& session = batch[i];
+        const SessionRecord& session = batch[i];
         std::int64_t row = m_queue.rowOf(session.key);
         if (session.remove) {
             rc = SessionSql::remove(db, row, session);

@@ -50,7 +50,7 @@ private:
     void takePendingFile();
     bool open();
     void close();
-    int writeBatch(const std::vector<PendingSession>& batch);
+    int writeBatch(const std::vector<SessionRecord>& batch);
     void committed(std::uint64_t through);
     bool fileWasReplaced() const;
     static Trouble classify(int code);
