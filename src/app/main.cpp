@@ -2,7 +2,6 @@
 #include "app/AppLog.h"
 #include "app/InstanceLock.h"
 #include "app/PresenceWiring.h"
-#include "app/SessionRescue.h"
 #include "app/SignalQuit.h"
 #include "app/UiPlatform.h"
 #include "app/WorkspaceChoice.h"
@@ -39,8 +38,8 @@
 //   while the GUI still exists.
 // - The X server going away: Qt calls exit() from inside the event loop. No
 //   destructor of the objects below runs (they live on main's stack, so none
-//   of them touches a GUI that is gone); the exit hook that SessionRescue
-//   installs queues the open session from plain data and drains the queue
+//   of them touches a GUI that is gone); the exit hook the store installs
+//   closes the open session it holds in plain data and drains the queue
 //   within the same 3 s, keeping what is left in the same file.
 int main(int argc, char* argv[])
 {
@@ -116,7 +115,7 @@ int main(int argc, char* argv[])
     AppDelegate delegate(tracker, store, *workspace, orbWindows);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
-    SessionRescue rescue(tracker, store);
+    store.closeAtExit();
     QObject::connect(&delegate, &AppDelegate::launchSettled, &presence, [&] {
         addPresenceSources(presence, PresenceSettings(PresenceSettings::defaultPath()),
                            [&store](std::function<void()> done) {

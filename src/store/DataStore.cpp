@@ -9,10 +9,28 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 
 const char* const DataStore::todayQuery = TodayReader::hintedQuery;
+
+namespace {
+
+// The store the exit hook closes; set by closeAtExit(), taken back by that
+// store's destructor.
+std::atomic<DataStore*> g_exitStore = nullptr;
+
+void closeStoreAtExit()
+{
+    if (DataStore* store = g_exitStore.load())
+        store->closeForExit();
+}
+
+} // namespace
 
 DataStore::DataStore(QString path, Clock clock, QObject* parent)
     : QObject(parent), m_path(std::move(path)),
@@ -32,6 +50,10 @@ DataStore::DataStore(QString path, Clock clock, QObject* parent)
 
 DataStore::~DataStore()
 {
+    // An open session left here is never stored: the exit hook no longer
+    // runs for this store.
+    DataStore* self = this;
+    g_exitStore.compare_exchange_strong(self, nullptr);
     m_todayWorker.reset();
     close();
     if (m_flushWaiter.joinable())
@@ -58,9 +80,9 @@ void DataStore::awaitFirstTry() const
 
 namespace {
 
-PendingSession pendingOf(const AppSession& session, std::int64_t key)
+SessionRecord pendingOf(const AppSession& session, std::int64_t key)
 {
-    PendingSession pending;
+    SessionRecord pending;
     pending.key = key;
     pending.bundleID = StoredText::cleanName(session.bundleID).toStdString();
     pending.appName = StoredText::cleanName(session.appName).toStdString();
@@ -74,7 +96,7 @@ PendingSession pendingOf(const AppSession& session, std::int64_t key)
 
 void DataStore::saveSession(AppSession& session)
 {
-    PendingSession pending = pendingOf(session, m_queue.assignKey(session.id));
+    SessionRecord pending = pendingOf(session, m_queue.assignKey(session.id));
     session.id = pending.key;
     push(std::move(pending));
 }
@@ -85,18 +107,111 @@ void DataStore::removeSession(AppSession& session)
     session.id.reset();
     if (!key || !m_queue.isKey(*key))
         return;
-    PendingSession pending = pendingOf(session, *key);
+    SessionRecord pending = pendingOf(session, *key);
     pending.remove = true;
     push(std::move(pending));
 }
 
-void DataStore::enqueue(PendingSession session)
+SessionRecord DataStore::recordOf(const OpenSession& open, SteadyPoint end)
 {
-    session.key = m_queue.assignKey(session.key > 0 ? std::optional(session.key) : std::nullopt);
-    push(std::move(session));
+    // The stamps are the wall start plus the steady length, whatever the
+    // wall clock did meanwhile.
+    const auto length = end - open.steadyStart;
+    SessionRecord record;
+    record.key = open.key;
+    record.bundleID = open.bundleID;
+    record.appName = open.appName;
+    record.startTime = open.start;
+    record.endTime = open.start + std::chrono::duration_cast<TimePoint::duration>(length);
+    record.duration = std::chrono::duration<double>(length).count();
+    return record;
 }
 
-void DataStore::push(PendingSession session)
+void DataStore::openSession(const AppSession& session, SteadyPoint start, SteadyClock steady)
+{
+    m_open = OpenSession{0,
+                         StoredText::cleanName(session.bundleID).toStdString(),
+                         StoredText::cleanName(session.appName).toStdString(),
+                         session.startTime,
+                         start,
+                         std::move(steady)};
+}
+
+void DataStore::checkpointSession(AppSession& session, SteadyPoint at)
+{
+    if (!m_open)
+        return;
+    SessionRecord record = recordOf(*m_open, at);
+    record.key = m_queue.assignKey(m_open->key > 0 ? std::optional(m_open->key) : std::nullopt);
+    m_open->key = record.key;
+    session.id = record.key;
+    push(std::move(record));
+}
+
+// Plain C++ only: this also runs from the exit hook.
+void DataStore::closeSession(SteadyPoint end)
+{
+    if (!m_open)
+        return;
+    const OpenSession open = std::move(*m_open);
+    m_open.reset();
+    SessionRecord record = recordOf(open, end);
+    if (record.duration >= 1.0) {
+        record.key = m_queue.assignKey(open.key > 0 ? std::optional(open.key) : std::nullopt);
+        push(std::move(record));
+    } else if (open.key > 0 && m_queue.isKey(open.key)) {
+        // Cut back to under a second after a checkpoint stored it: the row
+        // goes. A deletion needs only the row's identity.
+        record.endTime.reset();
+        record.duration = 0;
+        record.remove = true;
+        push(std::move(record));
+    }
+}
+
+void DataStore::closeOpenSessionAndDrain(std::chrono::milliseconds bound)
+{
+    if (m_open) {
+        const SteadyPoint now = m_open->steady();
+        for (;;) {
+            // The first local midnight after the start, in the zone in force
+            // (a day is 23 to 25 hours long).
+            const TimePoint midnight = StoredTime::startOfDay(
+                StoredTime::startOfDay(m_open->start) + std::chrono::hours(30));
+            const auto toMidnight =
+                std::chrono::duration_cast<SteadyPoint::duration>(midnight - m_open->start);
+            if (now - m_open->steadyStart < toMidnight)
+                break;
+            const SteadyPoint at = m_open->steadyStart + toMidnight;
+            OpenSession next{0, m_open->bundleID, m_open->appName, midnight, at, m_open->steady};
+            closeSession(at);
+            m_open = std::move(next);
+        }
+        closeSession(now);
+    }
+    // Whatever is queued is written, with the same bound as an orderly stop.
+    drain(bound);
+}
+
+void DataStore::closeForExit(std::chrono::milliseconds bound)
+{
+    const auto start = std::chrono::steady_clock::now();
+    closeOpenSessionAndDrain(bound);
+    // One bound for the whole stop, as an orderly quit has; what is still
+    // queued then goes to the pending file.
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    close(std::max(bound - spent, std::chrono::milliseconds(0)));
+}
+
+void DataStore::closeAtExit()
+{
+    g_exitStore = this;
+    static std::once_flag installed;
+    std::call_once(installed, [] { std::atexit(closeStoreAtExit); });
+}
+
+void DataStore::push(SessionRecord session)
 {
     const std::size_t dropped = m_queue.push(std::move(session));
     if (dropped == 0)
@@ -130,7 +245,7 @@ QList<AppUsageSummary> DataStore::todayUsage(const AppSession& open) const
     const TimePoint start = StoredTime::startOfDay(m_clock());
     // Under the handle of its saves, or a key no save has (0) before its first.
     const std::int64_t key = open.id && m_queue.isKey(*open.id) ? *open.id : 0;
-    const std::optional<PendingSession> session = pendingOf(open, key);
+    const std::optional<SessionRecord> session = pendingOf(open, key);
     auto take = [this] { return m_queue.snapshotWithRows(); };
     const std::lock_guard lock(m_readerMutex);
     if (std::optional<QList<AppUsageSummary>> usage = m_reader->read(start, take, session))
@@ -141,7 +256,7 @@ QList<AppUsageSummary> DataStore::todayUsage(const AppSession& open) const
 void DataStore::readToday(const std::optional<AppSession>& open,
                           std::function<void(QList<AppUsageSummary>)> done)
 {
-    std::optional<PendingSession> left;
+    std::optional<SessionRecord> left;
     if (open) {
         // Counted as its own newest save, of no length: its row and its
         // queued saves are replaced by nothing.
@@ -221,10 +336,10 @@ void DataStore::keepPending()
 {
     // The newest save of each session, with the row its earlier saves made;
     // a deletion of a row never written needs nothing.
-    const std::vector<PendingSession> items = m_queue.snapshot();
+    const std::vector<SessionRecord> items = m_queue.snapshot();
     std::vector<PendingFile::Entry> entries;
     std::unordered_map<std::int64_t, std::size_t> at; // key: index in entries
-    for (const PendingSession& item : items) {
+    for (const SessionRecord& item : items) {
         PendingFile::Entry entry{item, m_queue.rowOf(item.key)};
         if (const auto it = at.find(item.key); it != at.end())
             entries[it->second] = std::move(entry);

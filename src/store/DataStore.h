@@ -2,8 +2,8 @@
 
 #include "store/AppSession.h"
 #include "store/AppUsageSummary.h"
-#include "store/PendingSession.h"
 #include "store/Schema.h"
+#include "store/SessionRecord.h"
 #include "store/StoreNotice.h"
 #include "store/StoredTime.h"
 #include "store/WriteQueue.h"
@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 class SessionWriter;
@@ -38,6 +39,8 @@ class DataStore final : public QObject {
     Q_OBJECT
 public:
     using Clock = std::function<TimePoint()>;
+    using SteadyPoint = std::chrono::steady_clock::time_point;
+    using SteadyClock = std::function<SteadyPoint()>;
 
     // Opens (creating it and its directory when missing) the file at path on
     // the writer thread and brings its schema up to date there.
@@ -61,10 +64,42 @@ public:
     // clears its id. Nothing happens to a row that is no longer the
     // session's, or for a session never saved.
     void removeSession(AppSession& session);
-    // The same for a session in plain types, keyed by the handle an earlier
-    // save gave it, or 0 for a new row; usable from the exit hook, where Qt
-    // may be gone.
-    void enqueue(PendingSession session);
+
+    // The session open now. The store keeps it in plain data from its
+    // opening to its close, with the handle of the row its checkpoints
+    // write, so that a caller never deals in rows and the exit path can
+    // close it when Qt may be gone.
+    //
+    // Opens `session` (as the tracker opens it: no id, no end), begun at
+    // `start` on `steady`, the clock its length is measured on. A session
+    // still open is forgotten unstored: the caller closes it first.
+    void openSession(const AppSession& session, SteadyPoint start, SteadyClock steady);
+    // Stores the open session as it stands at `at`, ended there: a row the
+    // first time, then an update of that row. Sets session.id (the caller's
+    // copy of the open session) to the store's handle for that row, as
+    // saveSession() does; the open session itself keeps no end.
+    void checkpointSession(AppSession& session, SteadyPoint at);
+    // Ends the open session at `end`: stored when it lasted at least one
+    // second (on its checkpoint's row when it has one); otherwise that row,
+    // if any, is deleted. Nothing is open afterwards.
+    void closeSession(SteadyPoint end);
+    bool hasOpenSession() const { return m_open.has_value(); }
+
+    // Makes this store the one the exit hook closes; the hook is installed
+    // once per process and this store's destructor takes it back. When the
+    // X server goes away, Qt ends the process with exit() from inside the
+    // event loop: no destructor runs, and the hook does closeForExit().
+    void closeAtExit();
+    // The exit path's first half, callable directly: closes the open
+    // session as of now on its clock, cut at each local midnight it ran past
+    // as the tracker cuts it (its tick may not have come since), once; then
+    // waits (at most the bound) until the queue is written.
+    void closeOpenSessionAndDrain(std::chrono::milliseconds bound = std::chrono::seconds(3));
+    // All the exit hook does: closeOpenSessionAndDrain(), then close()
+    // within what is left of the same bound, so that what a lock still holds
+    // back is kept in the pending file for the next start.
+    void closeForExit(std::chrono::milliseconds bound = std::chrono::seconds(3));
+
     // Today's totals, queued sessions included; the last good list when the
     // file cannot be read right now. Each queued session counts once, in
     // place of its row when that row is in the file.
@@ -125,7 +160,17 @@ signals:
 private:
     void setProblem(const std::string& problem);
     void setNotice(const Schema::Repair& repair);
-    void push(PendingSession session);
+    // The open session in plain data (see openSession()).
+    struct OpenSession {
+        std::int64_t key = 0; // the handle of its row, once a checkpoint queued it
+        std::string bundleID;
+        std::string appName;
+        TimePoint start;
+        SteadyPoint steadyStart;
+        SteadyClock steady;
+    };
+    static SessionRecord recordOf(const OpenSession& open, SteadyPoint end);
+    void push(SessionRecord session);
     void keepPending();
     void awaitFirstTry() const;
 
@@ -143,5 +188,6 @@ private:
     std::size_t m_dropped = 0;
     bool m_closed = false;
     std::thread m_flushWaiter;
+    std::optional<OpenSession> m_open;
     std::chrono::steady_clock::time_point m_firstTryDeadline;
 };

@@ -78,7 +78,7 @@ bool PendingFile::write(const std::string& path, const std::vector<Entry>& entri
     std::string json = "{\"version\":1,\"sessions\":[";
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Entry& entry = entries[i];
-        const PendingSession& s = entry.session;
+        const SessionRecord& s = entry.session;
         json += i == 0 ? "\n{" : ",\n{";
         json += "\"row\":";
         appendNumber(json, entry.row);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/PendingSession.h"
+#include "store/SessionRecord.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,8 +19,8 @@ namespace PendingFile {
 std::string pathFor(const std::string& databasePath);
 
 struct Entry {
-    PendingSession session; // key and sequence unset
-    std::int64_t row = 0;   // the row its earlier saves wrote; 0 for none
+    SessionRecord session; // key and sequence unset
+    std::int64_t row = 0;  // the row its earlier saves wrote; 0 for none
 };
 
 // Replaces the file at path with the entries (mode 0600, written to a

@@ -17,7 +17,7 @@ struct Statement {
 };
 
 // The five value columns in key order, from parameter `first` on.
-int bindValues(sqlite3_stmt* statement, int first, const PendingSession& session)
+int bindValues(sqlite3_stmt* statement, int first, const SessionRecord& session)
 {
     char start[24];
     char end[24];
@@ -48,8 +48,7 @@ namespace {
 
 // The identity columns from parameter `first` on: the row id, bundleID and
 // startTime.
-int bindIdentity(sqlite3_stmt* statement, int first, std::int64_t row,
-                 const PendingSession& session)
+int bindIdentity(sqlite3_stmt* statement, int first, std::int64_t row, const SessionRecord& session)
 {
     char start[24];
     StoredTime::formatTo(session.startTime, start);
@@ -64,7 +63,7 @@ int bindIdentity(sqlite3_stmt* statement, int first, std::int64_t row,
 
 } // namespace
 
-int SessionSql::store(sqlite3* db, std::int64_t& row, const PendingSession& session)
+int SessionSql::store(sqlite3* db, std::int64_t& row, const SessionRecord& session)
 {
     int rc = SQLITE_OK;
     if (row > 0) {
@@ -105,7 +104,7 @@ int SessionSql::store(sqlite3* db, std::int64_t& row, const PendingSession& sess
     return SQLITE_OK;
 }
 
-int SessionSql::remove(sqlite3* db, std::int64_t row, const PendingSession& session)
+int SessionSql::remove(sqlite3* db, std::int64_t row, const SessionRecord& session)
 {
     if (row <= 0)
         return SQLITE_OK;

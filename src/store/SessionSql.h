@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/PendingSession.h"
+#include "store/SessionRecord.h"
 
 #include <cstdint>
 
@@ -32,9 +32,9 @@ inline constexpr const char* deletion =
 // twice with the same `row` leaves one row, so a write whose COMMIT succeeded
 // but was reported as failed can simply be written again. Runs inside the
 // caller's transaction; returns SQLite's result code.
-int store(sqlite3* db, std::int64_t& row, const PendingSession& session);
+int store(sqlite3* db, std::int64_t& row, const SessionRecord& session);
 
 // Deletes `row` when it is still the session's; nothing otherwise.
-int remove(sqlite3* db, std::int64_t row, const PendingSession& session);
+int remove(sqlite3* db, std::int64_t row, const SessionRecord& session);
 
 } // namespace SessionSql

@@ -81,64 +81,91 @@ bool SessionWriter::stopDue() const
            (m_queue.size() == 0 || SteadyClock::now().time_since_epoch().count() >= m_stopDeadline);
 }
 
+// One pass per step: open the file when there is no connection, else take
+// the next batch, open the file afresh when it was replaced, write the batch;
+// a failure waits before the next try.
 void SessionWriter::run()
 {
     takePendingFile();
     while (!stopDue()) {
-        Trouble trouble = Trouble::none;
-        int code = SQLITE_OK;
         if (!m_db) {
-            if (open())
-                continue;
-        } else {
-            const std::vector<PendingSession> batch = m_queue.front(m_batchLimit);
-            if (batch.empty()) {
-                if (m_stopping)
-                    break;
-                m_queue.waitForWork(SteadyClock::now() + seconds(30));
-                continue;
-            }
-            if (fileWasReplaced()) {
-                qCInfo(chronvelStore, "%s was moved or deleted; opening it afresh", m_path.c_str());
-                close();
-                continue;
-            }
-            code = writeBatch(batch);
-            trouble = classify(code);
-            if (trouble == Trouble::none) {
-                committed(batch.back().sequence);
-                m_batchLimit = 256;
-                report(Trouble::none, {});
-                continue;
-            }
-            if (trouble == Trouble::entry) {
-                // Find the one session the file refuses, then let it go alone.
-                if (batch.size() > 1) {
-                    m_batchLimit = 1;
-                    continue;
-                }
-                qCWarning(chronvelStore, "dropped a session the database refuses: %s",
-                          sqlite3_errstr(code));
-                committed(batch.front().sequence);
-                continue;
-            }
-            // A moved or deleted file answers "read-only"; a table dropped
-            // under us answers a plain error: both want the file opened anew.
-            if (trouble != Trouble::lock && (code & 0xff) != SQLITE_FULL)
-                close();
-            report(trouble, problemText(code, m_path));
+            if (!openDatabase())
+                waitBeforeRetry(m_openTrouble);
+            continue;
         }
-        if (trouble == Trouble::none)
-            trouble = m_openTrouble;
-        auto deadline = SteadyClock::now() + nextDelay(trouble);
-        if (m_stopping)
-            deadline = std::min(deadline, Deadline(SteadyClock::duration(m_stopDeadline)));
-        m_queue.sleepUntil(deadline);
+        const std::vector<SessionRecord> batch = takeBatch();
+        if (batch.empty()) {
+            if (m_stopping)
+                break;
+            m_queue.waitForWork(SteadyClock::now() + seconds(30));
+            continue;
+        }
+        if (reopenIfReplaced())
+            continue;
+        const Trouble trouble = writeBatch(batch);
+        if (trouble != Trouble::none && trouble != Trouble::entry)
+            waitBeforeRetry(trouble);
     }
     close();
 }
 
-bool SessionWriter::open()
+std::vector<SessionRecord> SessionWriter::takeBatch() const
+{
+    return m_queue.front(m_batchLimit);
+}
+
+bool SessionWriter::reopenIfReplaced()
+{
+    if (!fileWasReplaced())
+        return false;
+    qCInfo(chronvelStore, "%s was moved or deleted; opening it afresh", m_path.c_str());
+    close();
+    return true;
+}
+
+// Writes the batch and settles what the result asks for: the batch leaves
+// the queue once committed; a session the file refuses is looked for alone
+// and dropped; any other trouble leaves the batch queued for a retry.
+SessionWriter::Trouble SessionWriter::writeBatch(const std::vector<SessionRecord>& batch)
+{
+    const int code = commitBatch(batch);
+    const Trouble trouble = classify(code);
+    if (trouble == Trouble::none) {
+        committed(batch.back().sequence);
+        m_batchLimit = 256;
+        report(Trouble::none, {});
+        return trouble;
+    }
+    if (trouble == Trouble::entry) {
+        // Find the one session the file refuses, then let it go alone.
+        if (batch.size() > 1) {
+            m_batchLimit = 1;
+            return trouble;
+        }
+        qCWarning(chronvelStore, "dropped a session the database refuses: %s",
+                  sqlite3_errstr(code));
+        committed(batch.front().sequence);
+        return trouble;
+    }
+    // A moved or deleted file answers "read-only"; a table dropped under us
+    // answers a plain error: both want the file opened anew.
+    if (trouble != Trouble::lock && (code & 0xff) != SQLITE_FULL)
+        close();
+    report(trouble, problemText(code, m_path));
+    return trouble;
+}
+
+// Sleeps until the next try is due (a stop cuts the wait short at its
+// deadline) or the queue is woken.
+void SessionWriter::waitBeforeRetry(Trouble trouble)
+{
+    auto deadline = SteadyClock::now() + nextDelay(trouble);
+    if (m_stopping)
+        deadline = std::min(deadline, Deadline(SteadyClock::duration(m_stopDeadline)));
+    m_queue.sleepUntil(deadline);
+}
+
+bool SessionWriter::openDatabase()
 {
     std::error_code ignored; // a failure here shows when the file is opened
     std::filesystem::create_directories(std::filesystem::path(m_path).parent_path(), ignored);
@@ -198,7 +225,7 @@ void SessionWriter::takePendingFile()
     if (unreadable)
         qCWarning(chronvelStore, "%s cannot be read; it is left as it is", m_pendingPath.c_str());
     for (const PendingFile::Entry& entry : entries) {
-        PendingSession session = entry.session;
+        SessionRecord session = entry.session;
         session.key = m_queue.assignKey(std::nullopt);
         if (entry.row > 0)
             m_queue.setRow(session.key, entry.row);
@@ -224,12 +251,12 @@ void SessionWriter::committed(std::uint64_t through)
 // is still the session's; the row a new insert gets is recorded at once,
 // before the COMMIT, so that a retry after a COMMIT reported as failed finds
 // it (and a rolled-back one, being gone, is simply inserted again).
-int SessionWriter::writeBatch(const std::vector<PendingSession>& batch)
+int SessionWriter::commitBatch(const std::vector<SessionRecord>& batch)
 {
     sqlite3* db = m_db->getHandle();
     int rc = execute(db, "BEGIN DEFERRED TRANSACTION");
     for (std::size_t i = 0; rc == SQLITE_OK && i < batch.size(); ++i) {
-        const PendingSession& session = batch[i];
+        const SessionRecord& session = batch[i];
         std::int64_t row = m_queue.rowOf(session.key);
         if (session.remove) {
             rc = SessionSql::remove(db, row, session);

@@ -46,11 +46,23 @@ public:
 
 private:
     enum class Trouble { none, lock, transient, unusable, entry };
+    // The writer thread's loop, in the steps below.
     void run();
     void takePendingFile();
-    bool open();
+    // Opens (creating and migrating) the file; false, with the trouble kept
+    // in m_openTrouble and reported, when it cannot be opened now.
+    bool openDatabase();
     void close();
-    int writeBatch(const std::vector<PendingSession>& batch);
+    // Up to m_batchLimit sessions from the front of the queue.
+    std::vector<SessionRecord> takeBatch() const;
+    // Closes the connection when the file at the path is no longer the one
+    // it opened; true then.
+    bool reopenIfReplaced();
+    // Writes one batch and settles its result; returns the trouble met.
+    Trouble writeBatch(const std::vector<SessionRecord>& batch);
+    // One transaction for the batch; SQLite's result code.
+    int commitBatch(const std::vector<SessionRecord>& batch);
+    void waitBeforeRetry(Trouble trouble);
     void committed(std::uint64_t through);
     bool fileWasReplaced() const;
     static Trouble classify(int code);

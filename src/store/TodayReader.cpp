@@ -81,11 +81,11 @@ namespace {
 // open session last), each in place of the row it will replace.
 QList<AppUsageSummary> withQueued(QList<AppUsageSummary> usage, TimePoint startOfToday,
                                   const TodayReader::Snapshot& snapshot,
-                                  const std::optional<PendingSession>& open,
+                                  const std::optional<SessionRecord>& open,
                                   const TodayReader::Written& written)
 {
-    std::map<std::int64_t, const PendingSession*> newest;
-    for (const PendingSession& session : snapshot.items) {
+    std::map<std::int64_t, const SessionRecord*> newest;
+    for (const SessionRecord& session : snapshot.items) {
         if (session.startTime >= startOfToday)
             newest[session.key] = &session;
     }
@@ -155,14 +155,14 @@ QList<AppUsageSummary> withQueued(QList<AppUsageSummary> usage, TimePoint startO
 } // namespace
 
 QList<AppUsageSummary> TodayReader::queuedOnly(TimePoint startOfToday, const Snapshot& snapshot,
-                                               const std::optional<PendingSession>& open)
+                                               const std::optional<SessionRecord>& open)
 {
     return withQueued({}, startOfToday, snapshot, open, {});
 }
 
 std::optional<QList<AppUsageSummary>>
 TodayReader::read(TimePoint startOfToday, const TakeSnapshot& take,
-                  const std::optional<PendingSession>& openSession)
+                  const std::optional<SessionRecord>& openSession)
 {
     auto lastGood = [&]() -> std::optional<QList<AppUsageSummary>> {
         if (!m_lastBase || m_lastStart != startOfToday)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "store/AppUsageSummary.h"
-#include "store/PendingSession.h"
+#include "store/SessionRecord.h"
 #include "store/WriteQueue.h"
 
 #include <QList>
@@ -38,11 +38,11 @@ public:
     // When the file cannot be read right now, the last list read today with
     // what is queued now; nothing when there is none.
     std::optional<QList<AppUsageSummary>> read(TimePoint startOfToday, const TakeSnapshot& take,
-                                               const std::optional<PendingSession>& open);
+                                               const std::optional<SessionRecord>& open);
 
     // Only what is queued, for when the file was never read.
     static QList<AppUsageSummary> queuedOnly(TimePoint startOfToday, const Snapshot& snapshot,
-                                             const std::optional<PendingSession>& open);
+                                             const std::optional<SessionRecord>& open);
 
     // The query with and without the startTime index named; the first is
     // used only when the open file has that index.

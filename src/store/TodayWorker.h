@@ -1,7 +1,7 @@
 #pragma once
 
 #include "store/AppUsageSummary.h"
-#include "store/PendingSession.h"
+#include "store/SessionRecord.h"
 #include "store/StoredTime.h"
 
 #include <QList>
@@ -25,7 +25,7 @@ public:
     struct Request {
         TimePoint startOfToday;
         // Counted as the newest save of its key, as TodayReader::read takes it.
-        std::optional<PendingSession> open;
+        std::optional<SessionRecord> open;
         std::function<void(QList<AppUsageSummary>)> done;
     };
 

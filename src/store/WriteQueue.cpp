@@ -24,7 +24,7 @@ bool WriteQueue::isKey(std::int64_t key) const
     return key > 0 && key < m_nextKey;
 }
 
-std::size_t WriteQueue::push(PendingSession session, std::uint64_t* sequence)
+std::size_t WriteQueue::push(SessionRecord session, std::uint64_t* sequence)
 {
     std::size_t dropped = 0;
     {
@@ -42,7 +42,7 @@ std::size_t WriteQueue::push(PendingSession session, std::uint64_t* sequence)
     return dropped;
 }
 
-std::vector<PendingSession> WriteQueue::snapshot() const
+std::vector<SessionRecord> WriteQueue::snapshot() const
 {
     const std::lock_guard lock(m_mutex);
     return {m_items.begin(), m_items.end()};
@@ -53,7 +53,7 @@ WriteQueue::Snapshot WriteQueue::snapshotWithRows() const
     const std::lock_guard lock(m_mutex);
     Snapshot out;
     out.items.assign(m_items.begin(), m_items.end());
-    for (const PendingSession& item : m_items) {
+    for (const SessionRecord& item : m_items) {
         if (const std::int64_t row = rowOfLocked(item.key); row > 0)
             out.rows.emplace(item.key, row);
     }
@@ -72,7 +72,7 @@ std::size_t WriteQueue::size() const
     return m_items.size();
 }
 
-std::vector<PendingSession> WriteQueue::front(std::size_t max) const
+std::vector<SessionRecord> WriteQueue::front(std::size_t max) const
 {
     const std::lock_guard lock(m_mutex);
     const std::size_t n = std::min(max, m_items.size());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/PendingSession.h"
+#include "store/SessionRecord.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -35,22 +35,22 @@ public:
     bool isKey(std::int64_t key) const;
     // Returns how many of the oldest sessions this push pushed out; sets
     // *sequence, when given, to the position the session was queued at.
-    std::size_t push(PendingSession session, std::uint64_t* sequence = nullptr);
-    std::vector<PendingSession> snapshot() const;
+    std::size_t push(SessionRecord session, std::uint64_t* sequence = nullptr);
+    std::vector<SessionRecord> snapshot() const;
     std::size_t size() const;
 
     // The queued sessions and the row of each of their keys, taken at one
     // instant; lowestRow is the lowest row id any remembered key has (0 when
     // none has a row yet).
     struct Snapshot {
-        std::vector<PendingSession> items;
+        std::vector<SessionRecord> items;
         std::unordered_map<std::int64_t, std::int64_t> rows; // key: row id
         std::int64_t lowestRow = 0;
     };
     Snapshot snapshotWithRows() const;
 
     // Up to max sessions from the front, left in place until removeThrough().
-    std::vector<PendingSession> front(std::size_t max) const;
+    std::vector<SessionRecord> front(std::size_t max) const;
     void removeThrough(std::uint64_t sequence);
     // Drops the oldest session (one that can never be written).
     void dropFront();
@@ -75,7 +75,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<PendingSession> m_items;
+    std::deque<SessionRecord> m_items;
     std::size_t m_capacity;
     std::uint64_t m_nextSequence = 1;
     bool m_woken = false;

@@ -222,6 +222,7 @@ void AppTracker::openSession(const QString& bundleID, const QString& name, Stead
     setCurrentAppName(name);
     setCurrentBundleID(bundleID);
     m_currentSession = AppSession{std::nullopt, bundleID, name, wallStart, std::nullopt, 0};
+    m_store.openSession(*m_currentSession, start, m_steady);
     m_sessionMidnight = midnightAfter(wallStart);
     m_checkpointedSeconds = 0;
     // A new session has nothing stored yet: whatever today's figures hold,
@@ -243,16 +244,12 @@ void AppTracker::checkpointSession()
     const bool stored = m_currentSession->id.has_value();
     if (stored ? elapsed - m_checkpointedSeconds < checkpointSeconds : elapsed < 1.0)
         return;
-    // A copy: the open session itself keeps no end until it is finished.
-    AppSession checkpoint = *m_currentSession;
-    checkpoint.endTime = checkpoint.startTime + std::chrono::duration_cast<TimePoint::duration>(
-                                                    now - *m_sessionStartSteady);
-    checkpoint.duration = elapsed;
-    m_store.saveSession(checkpoint);
+    // The store keeps the open session and the row its checkpoints write;
+    // our copy learns the row's handle, and keeps no end until it is finished.
+    m_store.checkpointSession(*m_currentSession, now);
     m_checkpointedSeconds = elapsed;
-    m_currentSession->id = checkpoint.id;
     if (!stored)
-        emit sessionChanged(); // the exit hook needs the handle of its row
+        emit sessionChanged(); // the open session now has its row
 }
 
 void AppTracker::flushCurrentSession(SteadyPoint end)
@@ -292,15 +289,7 @@ void AppTracker::endSession(SteadyPoint end)
     if (!m_currentSession || !m_sessionStartSteady)
         return;
     const double elapsed = secondsBetween(*m_sessionStartSteady, end);
-    if (elapsed >= 1.0) {
-        m_currentSession->endTime =
-            m_currentSession->startTime +
-            std::chrono::duration_cast<TimePoint::duration>(end - *m_sessionStartSteady);
-        m_currentSession->duration = elapsed;
-        m_store.saveSession(*m_currentSession);
-    } else if (m_currentSession->id) {
-        m_store.removeSession(*m_currentSession);
-    }
+    m_store.closeSession(end);
     // Today's figures left this session out: they now hold its final
     // length (none under a second), as the store will once it has read.
     const SessionIdentity ended{m_currentSession->bundleID, m_currentSession->startTime};

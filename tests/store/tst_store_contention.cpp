@@ -127,7 +127,7 @@ private slots:
         }
         sqlite3* db = nullptr;
         QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-        PendingSession s{
+        SessionRecord s{
             0, "org.example.Editor", "Editor", utc(2024, 5, 1, 9), utc(2024, 5, 1, 10), 3600, 0};
         std::int64_t row = 0;
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -176,9 +176,9 @@ private slots:
         WriteQueue queue(5);
         std::size_t dropped = 0;
         for (int i = 1; i <= 7; ++i)
-            dropped += queue.push(PendingSession{i, "a", "A", {}, {}, 1, 0});
+            dropped += queue.push(SessionRecord{i, "a", "A", {}, {}, 1, 0});
         QCOMPARE(dropped, std::size_t(2));
-        const std::vector<PendingSession> left = queue.snapshot();
+        const std::vector<SessionRecord> left = queue.snapshot();
         QCOMPARE(left.size(), std::size_t(5));
         QCOMPARE(left.front().key, std::int64_t(3));
         QCOMPARE(left.back().key, std::int64_t(7));

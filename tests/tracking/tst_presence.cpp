@@ -1,7 +1,6 @@
 #include "FakePresenceSource.h"
 #include "FakeWorkspace.h"
 #include "SplitClock.h"
-#include "app/SessionRescue.h"
 #include "platform/PresenceMonitor.h"
 #include "platform/presence/ClockGapSource.h"
 #include "store/DataStore.h"
@@ -19,7 +18,7 @@ const RunningApplication terminal = FakeWorkspace::app("org.example.Term", "Term
 
 // A tracker with injected steady and wall clocks, two hand-driven presence
 // sources (one for sleep and idle, one for a lock), the real clock-gap source
-// on an injected suspend reading, the exit rescue and a real store file.
+// on an injected suspend reading, the store's exit path and a real store file.
 struct Rig {
     QTemporaryDir dir;
     SplitClock clock;
@@ -31,11 +30,11 @@ struct Rig {
     FakePresenceSource lock;
     ClockGapSource gap{[this] { return suspended; }, clock.steadyFunction()};
     AppTracker tracker{workspace, store, clock.wallFunction(), clock.steadyFunction(), &monitor};
-    SessionRescue rescue{tracker, store};
     const TimePoint wall0 = clock.wall();
 
     Rig()
     {
+        store.closeAtExit();
         monitor.addSource(&idle);
         monitor.addSource(&lock);
         monitor.addSource(&gap);
@@ -84,7 +83,7 @@ struct Rig {
             } else if (name == "tick")
                 monitor.tick();
             else if (name == "rescue")
-                SessionRescue::rescueNow();
+                store.closeOpenSessionAndDrain();
             else if (name == "cp")
                 tracker.checkpointSession();
             else
@@ -236,7 +235,7 @@ private slots:
         QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
         rig.run("+9");
         // What the exit hook does, with a shorter bound than its 3 s.
-        SessionRescue::finish(std::chrono::milliseconds(300));
+        rig.store.closeForExit(std::chrono::milliseconds(300));
         sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(other);
         DataStore next(path, rig.clock.wallFunction());
@@ -263,7 +262,7 @@ private slots:
             QSKIP("too close to midnight to start a session before it");
         rig.run("start +1 cp");
         rig.clock.advance(toMidnight - 1 + 30);
-        SessionRescue::rescueNow();
+        rig.store.closeOpenSessionAndDrain();
         const QStringList rows = rig.rows();
         qInfo("midnight %g s after the start; stored [%s]", toMidnight, qPrintable(rows.join(' ')));
         QCOMPARE(rows.size(), 2);

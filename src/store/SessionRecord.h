@@ -6,9 +6,10 @@
 #include <optional>
 #include <string>
 
-// A session waiting in the write queue, in plain types only: the writer
-// thread and the exit hook handle it without touching Qt.
-struct PendingSession {
+// One session on its way from the tracker to the file, in plain types only:
+// the write queue, the writer thread, the pending file and the exit path all
+// carry this one record, without touching Qt.
+struct SessionRecord {
     // The store's handle for the session's row, given out at its first save
     // (1, 2, ...) and never a row id: SQLite chooses the row id when the
     // session is first inserted, and the queue keeps which row that was, so
