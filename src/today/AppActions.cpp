@@ -27,7 +27,6 @@ AppActions::AppActions(AppTracker& tracker, OpenDashboard openDashboard, QObject
     m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(m_toggle, &QAction::triggered, this, &AppActions::toggle);
     connect(m_dashboard, &QAction::triggered, this, &AppActions::showDashboard);
-    connect(&m_tracker, &AppTracker::trackingChanged, this, &AppActions::retranslate);
     retranslate();
 }
 

@@ -31,7 +31,10 @@ public:
     // "Quit Chronvel"; Ctrl+Q. Whoever ends the program listens to it.
     QAction* quit() const { return m_quit; }
 
-    // Builds the texts in the language of the moment.
+    // Builds the texts in the language of the moment, the toggle's for the
+    // tracker's state of the moment. Called by a view as it builds its
+    // labels, not on every switch: a menu the user has open keeps the label
+    // it opened with.
     void retranslate();
 
 private:

@@ -285,11 +285,12 @@ private slots:
             [](const QString&, const QString& stored) { return stored; });
         QSignalSpy state(&model, &TodayModel::stateChanged);
         QTRY_VERIFY(!model.savingProblem().isEmpty());
-        QVERIFY(!state.isEmpty());
+        QTRY_VERIFY(!state.isEmpty());
         QCOMPARE(model.savingProblem(), store.savingProblem());
     }
 
-    // Pause and Resume are one action whose text follows the tracker; the
+    // Pause and Resume are one action whose text follows the tracker at each
+    // build of the labels; the
     // dashboard's address goes to the function given; each has its shortcut.
     void actions()
     {
@@ -305,9 +306,11 @@ private slots:
 
         actions.togglePause()->trigger();
         QVERIFY(rig.tracker.isTracking());
+        actions.retranslate();
         QCOMPARE(actions.togglePause()->text(), QStringLiteral("⏸  Pause"));
         actions.togglePause()->trigger();
         QVERIFY(!rig.tracker.isTracking());
+        actions.retranslate();
         QCOMPARE(actions.togglePause()->text(), QStringLiteral("▶  Resume"));
 
         actions.openDashboard()->trigger();
