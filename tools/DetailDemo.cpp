@@ -8,6 +8,7 @@
 // one core; --shot renders the window into FILE once it is laid out and exits.
 
 #include "DemoApps.h"
+#include "ViewRig.h"
 #include "detail/AppRow.h"
 #include "detail/OrbDetailView.h"
 #include "store/DataStore.h"
@@ -91,7 +92,8 @@ int main(int argc, char** argv)
     if (!parser.isSet("paused"))
         tracker.startTracking();
 
-    OrbDetailView view(tracker, store, workspace);
+    TodayParts today(tracker, store, workspace);
+    OrbDetailView view(tracker, store, workspace, today.model, today.actions);
     view.setWindowTitle(QStringLiteral("Chronvel detail"));
     view.show();
 

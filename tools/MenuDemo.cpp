@@ -2,6 +2,7 @@
 // made-up day, one of them with a 75-character name, for screenshots:
 //   scripts/x11-fixture.sh -- sh -c 'build/tools/menu-demo & sleep 2; import -window root shot.png'
 #include "FakeWorkspace.h"
+#include "ViewRig.h"
 #include "menubar/MenuBarController.h"
 #include "store/DataStore.h"
 #include "tracking/AppTracker.h"
@@ -34,7 +35,8 @@ int main(int argc, char** argv)
     store.flush();
     FakeWorkspace workspace;
     AppTracker tracker(workspace, store);
-    MenuBarController controller(tracker, store, workspace);
+    TodayParts today(tracker, store, workspace);
+    MenuBarController controller(today.model, today.actions, store, workspace);
     controller.setup();
     tracker.startTracking();
     QTimer::singleShot(300, [&] { controller.menu()->popup(QPoint(40, 40)); });

@@ -4,6 +4,7 @@
 // --opaque tells the orb there is no compositor. The tracked application is a
 // made-up editor with a drawn icon; tracking starts as with the real program.
 #include "FakeWorkspace.h"
+#include "ViewRig.h"
 #include "orb/FloatingOrbView.h"
 #include "orb/OrbPanel.h"
 #include "orb/OrbWindowManager.h"
@@ -51,7 +52,8 @@ int main(int argc, char** argv)
     workspace.frontmost = editor;
 
     AppTracker tracker(workspace, store);
-    OrbWindowManager manager(tracker, store, workspace);
+    TodayParts today(tracker, store, workspace);
+    OrbWindowManager manager(tracker, store, workspace, today.model, today.actions);
     manager.setup();
     if (!args.contains("--paused"))
         tracker.startTracking();

@@ -7,6 +7,7 @@
 // of skewed popularity, 1 s to 1 h each; today holds 1500 sessions of 50.
 
 #include "DemoApps.h"
+#include "ViewRig.h"
 #include "detail/OrbDetailView.h"
 #include "store/DataStore.h"
 #include "store/Schema.h"
@@ -111,10 +112,12 @@ struct Panel {
     FakeWorkspace workspace;
     DataStore store;
     AppTracker tracker;
+    TodayParts today;
     OrbDetailView view;
 
     explicit Panel(const QString& path)
-        : store(path), tracker(workspace, store), view(tracker, store, workspace)
+        : store(path), tracker(workspace, store), today(tracker, store, workspace),
+          view(tracker, store, workspace, today.model, today.actions)
     {
         for (int app = 0; app < historyApps; ++app) {
             DemoApps::install(workspace, bundleID(app), appName(app), app * 37);
@@ -160,7 +163,8 @@ void BM_DetailFirstReload(benchmark::State& state)
     Panel& p = panel();
     for (auto _ : state) {
         state.PauseTiming();
-        auto view = std::make_unique<OrbDetailView>(p.tracker, p.store, p.workspace);
+        auto view = std::make_unique<OrbDetailView>(p.tracker, p.store, p.workspace, p.today.model,
+                                                    p.today.actions);
         state.ResumeTiming();
         view->reload();
         state.PauseTiming();

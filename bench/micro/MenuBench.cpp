@@ -1,6 +1,7 @@
 // One rebuild of the tray menu at a large history, five rows with icons.
 #include "FakeWorkspace.h"
 #include "HistoryGenerator.h"
+#include "ViewRig.h"
 #include "menubar/MenuBarController.h"
 #include "store/DataStore.h"
 #include "tracking/AppTracker.h"
@@ -30,7 +31,8 @@ void buildMenu(benchmark::State& state)
     }
     DataStore store(path);
     AppTracker tracker(workspace, store);
-    MenuBarController controller(tracker, store, workspace);
+    TodayParts today(tracker, store, workspace);
+    MenuBarController controller(today.model, today.actions, store, workspace);
     controller.setup();
     for (auto _ : state) {
         controller.buildMenu();

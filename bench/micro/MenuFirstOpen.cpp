@@ -5,6 +5,7 @@
 // after start-up (two seconds) to build what the menu needs.
 //   scripts/x11-fixture.sh -- build/bench/menu-first-open [--prepared]
 #include "FakeWorkspace.h"
+#include "ViewRig.h"
 #include "menubar/MenuBarController.h"
 #include "store/DataStore.h"
 #include "tracking/AppTracker.h"
@@ -25,7 +26,8 @@ int main(int argc, char** argv)
     FakeWorkspace workspace;
     workspace.frontmost = FakeWorkspace::app("org.example.Editor", "Editor", 42);
     AppTracker tracker(workspace, store);
-    MenuBarController controller(tracker, store, workspace);
+    TodayParts today(tracker, store, workspace);
+    MenuBarController controller(today.model, today.actions, store, workspace);
     controller.setup();
     tracker.startTracking();
 

@@ -6,6 +6,7 @@
 // and shows its clock but draws no ring: the reference for what the ring
 // costs.
 #include "FakeWorkspace.h"
+#include "ViewRig.h"
 #include "orb/OrbWindowManager.h"
 #include "store/DataStore.h"
 #include "tracking/AppTracker.h"
@@ -59,7 +60,8 @@ int main(int argc, char** argv)
     workspace.running = {editor};
     workspace.compositing = !app.arguments().contains("--static") && compositorRuns();
     AppTracker tracker(workspace, store);
-    OrbWindowManager manager(tracker, store, workspace);
+    TodayParts today(tracker, store, workspace);
+    OrbWindowManager manager(tracker, store, workspace, today.model, today.actions);
     manager.setup();
     if (!app.arguments().contains("--paused"))
         tracker.startTracking();

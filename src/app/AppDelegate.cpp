@@ -5,25 +5,31 @@
 #include "menubar/MenuExport.h"
 #include "orb/OrbPanel.h"
 #include "orb/OrbWindowManager.h"
+#include "today/AppActions.h"
 #include "tracking/AppTracker.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QWindow>
 
 AppDelegate::AppDelegate(AppTracker& tracker, DataStore& store, Workspace& workspace,
-                         OrbWindowManager& orbWindows, QObject* parent)
+                         OrbWindowManager& orbWindows, TodayModel& today, AppActions& actions,
+                         QObject* parent)
     : QObject(parent), m_tracker(tracker), m_store(store), m_workspace(workspace),
-      m_orbWindows(orbWindows)
-{}
+      m_orbWindows(orbWindows), m_today(today), m_actions(actions)
+{
+    // Quit, from the tray menu, the panel's footer or the exported menu.
+    connect(m_actions.quit(), &QAction::triggered, qApp, &QCoreApplication::quit,
+            Qt::QueuedConnection);
+}
 
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    m_menuBarController = std::make_unique<MenuBarController>(m_tracker, m_store, m_workspace);
-    connect(m_menuBarController.get(), &MenuBarController::quitRequested, qApp,
-            &QCoreApplication::quit, Qt::QueuedConnection);
+    m_menuBarController =
+        std::make_unique<MenuBarController>(m_today, m_actions, m_store, m_workspace);
     m_orbWindows.setup();
     m_tracker.startTracking();
     // What the orb's first frame does not need waits until it is on screen:

@@ -3,12 +3,14 @@
 #include <QObject>
 #include <memory>
 
+class AppActions;
 class AppTracker;
 class DataStore;
 class FirstFrame;
 class MenuBarController;
 class MenuExport;
 class OrbWindowManager;
+class TodayModel;
 class Workspace;
 
 // Launch and termination order of the program.
@@ -16,7 +18,8 @@ class AppDelegate final : public QObject {
     Q_OBJECT
 public:
     AppDelegate(AppTracker& tracker, DataStore& store, Workspace& workspace,
-                OrbWindowManager& orbWindows, QObject* parent = nullptr);
+                OrbWindowManager& orbWindows, TodayModel& today, AppActions& actions,
+                QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // The orb, then tracking; the tray icon, the menu's contents (also on
@@ -38,6 +41,8 @@ private:
     DataStore& m_store;
     Workspace& m_workspace;
     OrbWindowManager& m_orbWindows;
+    TodayModel& m_today;
+    AppActions& m_actions;
     std::unique_ptr<MenuBarController> m_menuBarController;
     std::unique_ptr<MenuExport> m_menuExport;
     std::unique_ptr<FirstFrame> m_firstFrame;

@@ -19,13 +19,13 @@
 #include "support/DashboardLauncher.h"
 #include "support/ProgramIcon.h"
 #include "support/text/L10n.h"
+#include "today/AppActions.h"
+#include "today/TodayModel.h"
 #include "tracking/AppTracker.h"
-#include "tracking/UserActions.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <cstdio>
 
 // How the program stops. Every path stores the open session:
@@ -86,8 +86,16 @@ int main(int argc, char* argv[])
     // address (it runs beside us from the autostart entry as a rule).
     DashboardLauncher dashboardLauncher(
         [&desktop = *workspace](const QUrl& url) { desktop.openURL(url); });
-    UserActions::setDashboardLauncher(&dashboardLauncher);
-    const auto forgetLauncher = qScopeGuard([] { UserActions::setDashboardLauncher(nullptr); });
+    // What the tray menu, the orb and the panel show of today, and the
+    // commands they share.
+    TodayModel today(
+        tracker, store,
+        [&desktop = *workspace](const QString& id) { return desktop.applicationIcon(id); },
+        [&desktop = *workspace](const QString& id, const QString& stored) {
+            return desktop.applicationName(id, stored);
+        });
+    AppActions actions(tracker,
+                       [&dashboardLauncher](const QUrl& url) { dashboardLauncher.open(url); });
     // Categories, limits and goals from Chronvel.conf, followed as it changes.
     LimitSetup limits(
         PresenceSettings::defaultPath(),
@@ -96,7 +104,7 @@ int main(int argc, char* argv[])
             return desktop.applicationName(id, stored);
         },
         tracker);
-    OrbWindowManager orbWindows(tracker, store, *workspace);
+    OrbWindowManager orbWindows(tracker, store, *workspace, today, actions);
     // Copies of this computer's sessions for the user's other computers, when
     // a sync folder is set; they start once the orb is on screen.
     const DeviceSettings deviceSettings(PresenceSettings::defaultPath());
@@ -112,7 +120,7 @@ int main(int argc, char* argv[])
     }
 
     SignalQuit signalQuit;
-    AppDelegate delegate(tracker, store, *workspace, orbWindows);
+    AppDelegate delegate(tracker, store, *workspace, orbWindows, today, actions);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
     store.closeAtExit();

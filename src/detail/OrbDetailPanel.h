@@ -4,9 +4,11 @@
 
 #include <QImage>
 
+class AppActions;
 class AppTracker;
 class DataStore;
 class OrbDetailView;
+class TodayModel;
 class Workspace;
 
 // The 240 x 360 floating window with today's details, shown beside the orb.
@@ -22,7 +24,8 @@ class OrbDetailPanel final : public FloatingPanel {
 public:
     static constexpr int shadowMargin = 18;
 
-    OrbDetailPanel(AppTracker& tracker, DataStore& store, Workspace& workspace);
+    OrbDetailPanel(AppTracker& tracker, DataStore& store, Workspace& workspace, TodayModel& today,
+                   AppActions& actions);
     ~OrbDetailPanel() override;
 
     OrbDetailView* view() const { return m_view; }

@@ -14,9 +14,11 @@
 #include "support/Colors.h"
 #include "support/SemanticColors.h"
 #include "support/text/L10n.h"
+#include "today/AppActions.h"
+#include "today/TodayModel.h"
 #include "tracking/AppTracker.h"
-#include "tracking/UserActions.h"
 
+#include <QAction>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -27,11 +29,11 @@ constexpr QSize panelSize(ViewGeometry::panelWidth, ViewGeometry::panelHeight);
 } // namespace
 
 OrbDetailView::OrbDetailView(AppTracker& tracker, DataStore& store, Workspace& workspace,
-                             QWidget* parent)
+                             TodayModel& today, AppActions& actions, QWidget* parent)
     : QWidget(parent), m_tracker(tracker), m_store(store), m_workspace(workspace),
-      m_content(new QWidget(this)), m_header(new DetailHeader(m_content)),
-      m_currentApp(new CurrentAppSection(m_content)),
-      m_today(new TodaySection(workspace, m_content)), m_footer(new DetailFooter(m_content))
+      m_todayModel(today), m_actions(actions), m_content(new QWidget(this)),
+      m_header(new DetailHeader(m_content)), m_currentApp(new CurrentAppSection(m_content)),
+      m_today(new TodaySection(today, m_content)), m_footer(new DetailFooter(m_content))
 {
     m_content->setObjectName(QStringLiteral("content"));
     m_header->setObjectName(QStringLiteral("header"));
@@ -63,11 +65,12 @@ OrbDetailView::OrbDetailView(AppTracker& tracker, DataStore& store, Workspace& w
 
     connect(m_header->closeButton(), &QAbstractButton::clicked, this,
             &OrbDetailView::hideRequested);
-    connect(m_footer->pauseButton(), &QAbstractButton::clicked, this,
-            [this] { UserActions::togglePause(m_tracker); });
+    // The footer's buttons are the tray menu's actions.
+    connect(m_footer->pauseButton(), &QAbstractButton::clicked, m_actions.togglePause(),
+            &QAction::trigger);
     connect(m_footer->dashboardButton(), &QAbstractButton::clicked, this,
             &OrbDetailView::openDashboard);
-    connect(m_footer->quitButton(), &QAbstractButton::clicked, this, &OrbDetailView::quitRequested);
+    connect(m_footer->quitButton(), &QAbstractButton::clicked, m_actions.quit(), &QAction::trigger);
 
     // A session opens after the change that names its application: both
     // are followed. A hidden panel catches up when it is shown again.
@@ -77,7 +80,7 @@ OrbDetailView::OrbDetailView(AppTracker& tracker, DataStore& store, Workspace& w
                 refreshLive();
         });
 
-    connect(&m_tracker, &AppTracker::todayUsageChanged, this, [this] {
+    connect(&m_todayModel, &TodayModel::refreshed, this, [this] {
         if (isVisible())
             showToday();
     });
@@ -130,18 +133,19 @@ QRect OrbDetailView::contentRect() const
 void OrbDetailView::reload()
 {
     // The figures shown are the last read; the new ones follow when read.
-    m_tracker.refreshToday();
-    showToday();
+    m_todayModel.reload();
+}
+
+QList<AppUsageSummary> OrbDetailView::todayUsage() const
+{
+    return m_todayModel.usage();
 }
 
 void OrbDetailView::showToday()
 {
-    // The open session counts at its current length, once.
-    m_todayUsage = m_tracker.todayUsage();
     m_today->retranslate();
-    m_today->setUsage(m_todayUsage);
     // The current application may have gained or lost its icon since.
-    m_currentApp->setApplication(m_shownName, m_workspace.applicationIcon(m_shownBundleID));
+    m_currentApp->setApplication(m_shownName, m_todayModel.iconFor(m_shownBundleID));
     emit reloaded();
 }
 
@@ -170,13 +174,13 @@ void OrbDetailView::refreshLive()
     m_header->setNothingActive(nothing);
     const QString bundleID = nothing ? QString() : m_tracker.currentBundleID();
     const QString name =
-        nothing ? QString() : m_workspace.applicationName(bundleID, m_tracker.currentAppName());
+        nothing ? QString() : m_todayModel.nameFor(bundleID, m_tracker.currentAppName());
     // The icon search walks the running applications, so it runs when the
     // application changes, not on every tick.
     if (bundleID != m_shownBundleID || name != m_shownName) {
         m_shownBundleID = bundleID;
         m_shownName = name;
-        m_currentApp->setApplication(m_shownName, m_workspace.applicationIcon(m_shownBundleID));
+        m_currentApp->setApplication(m_shownName, m_todayModel.iconFor(m_shownBundleID));
     }
     m_currentApp->setDuration(nothing ? 0.0 : m_tracker.sessionDuration());
 }
@@ -221,5 +225,5 @@ void OrbDetailView::openDashboard()
 {
     // The panel goes first, so it is out of the way even when nothing opens.
     emit hideRequested();
-    UserActions::openDashboard(m_workspace);
+    m_actions.openDashboard()->trigger();
 }

@@ -6,20 +6,23 @@
 #include <QTimer>
 #include <QWidget>
 
+class AppActions;
 class AppTracker;
 class CurrentAppSection;
 class DataStore;
 class DetailFooter;
 class DetailHeader;
 class QVBoxLayout;
+class TodayModel;
 class TodaySection;
 class Workspace;
 
 // The content of the detail panel: tracking status, the current application,
 // today's total and list, and the footer actions.
 //
-// The live part follows the tracker at once; today's list is read from the
-// store when the view is shown and every 10 s while it stays shown. The
+// The live part follows the tracker at once; today's list follows the today
+// model, which the view refreshes (and asks for a fresh read of the file)
+// when it is shown and every 10 s while it stays shown. The
 // content is as tall as it needs and sits against the view's edge nearest
 // the orb, so the card keeps its distance from the orb and grows away from
 // it as rows arrive; only contentRect() is painted, the rest of the view is
@@ -29,14 +32,15 @@ class OrbDetailView final : public QWidget {
 public:
     static constexpr int defaultReloadInterval = 10'000; // ms
 
-    OrbDetailView(AppTracker& tracker, DataStore& store, Workspace& workspace,
-                  QWidget* parent = nullptr);
+    OrbDetailView(AppTracker& tracker, DataStore& store, Workspace& workspace, TodayModel& today,
+                  AppActions& actions, QWidget* parent = nullptr);
     ~OrbDetailView() override;
 
     // Shows today's list as last read and asks for a fresh read, shown
-    // when it arrives (while the panel is visible).
+    // when it arrives.
     void reload();
-    const QList<AppUsageSummary>& todayUsage() const { return m_todayUsage; }
+    // Today's list as shown.
+    QList<AppUsageSummary> todayUsage() const;
 
     int reloadInterval() const { return m_reloadTimer.interval(); }
     void setReloadInterval(int ms) { m_reloadTimer.setInterval(ms); }
@@ -54,9 +58,7 @@ public:
 signals:
     // The close button, and the dashboard button before it opens the address.
     void hideRequested();
-    // The quit button.
-    void quitRequested();
-    // After every reload of today's list.
+    // After every reload of today's list while the view is shown.
     void reloaded();
 
 protected:
@@ -73,6 +75,8 @@ private:
     AppTracker& m_tracker;
     DataStore& m_store;
     Workspace& m_workspace;
+    TodayModel& m_todayModel;
+    AppActions& m_actions;
 
     QVBoxLayout* m_outer = nullptr;
     QWidget* m_content;
@@ -81,7 +85,6 @@ private:
     TodaySection* m_today;
     DetailFooter* m_footer;
 
-    QList<AppUsageSummary> m_todayUsage;
     QTimer m_reloadTimer;
     // What the live part shows, so that a tick repaints only the clock.
     bool m_shownTracking = false;

@@ -3,16 +3,16 @@
 #include "detail/AppIcon.h"
 #include "detail/AppRow.h"
 #include "detail/TextLine.h"
-#include "platform/Workspace.h"
+#include "store/AppUsageSummary.h"
 #include "support/text/L10n.h"
-#include "support/text/TimeFormatter.h"
+#include "today/TodayModel.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-TodaySection::TodaySection(const Workspace& workspace, QWidget* parent)
-    : QWidget(parent), m_workspace(workspace),
+TodaySection::TodaySection(const TodayModel& today, QWidget* parent)
+    : QWidget(parent), m_today(today),
       m_heading(new TextLine(DetailStyle::font(10, QFont::DemiBold),
                              SemanticColors::Role::SecondaryLabel, this)),
       m_total(new TextLine(DetailStyle::monoFont(10), SemanticColors::Role::SecondaryLabel, this)),
@@ -59,8 +59,26 @@ TodaySection::TodaySection(const Workspace& workspace, QWidget* parent)
     layout->addWidget(m_scroll);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
+    m_total->setText(m_today.totalText());
+    connect(&m_today, &TodayModel::totalChanged, this,
+            [this] { m_total->setText(m_today.totalText()); });
+    connect(&m_today, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { insertRows(first, last); });
+    connect(&m_today, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) { removeRows(first, last); });
+    // One row at a time: from before `to` in the model's terms.
+    connect(&m_today, &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex&, int from, int, const QModelIndex&, int to) {
+                moveRow(from, to > from ? to - 1 : to);
+            });
+    connect(&m_today, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+                    showRow(row);
+            });
+    connect(&m_today, &QAbstractItemModel::modelReset, this, &TodaySection::resetRows);
     retranslate();
-    setUsage({});
+    resetRows();
 }
 
 void TodaySection::retranslate()
@@ -70,61 +88,59 @@ void TodaySection::retranslate()
     m_empty->setText(chinese ? QStringLiteral("暂无记录") : QStringLiteral("No records"));
 }
 
-void TodaySection::setUsage(const QList<AppUsageSummary>& usage)
+void TodaySection::showRow(int row)
 {
-    double total = 0;
-    for (const AppUsageSummary& entry : usage)
-        total += entry.totalDuration;
-    m_total->setText(TimeFormatter::compact(total));
+    const QModelIndex entry = m_today.index(row);
+    m_order[row]->setUsage(AppUsageSummary(entry.data(TodayModel::BundleIDRole).toString(),
+                                           entry.data(TodayModel::NameRole).toString(),
+                                           entry.data(TodayModel::SecondsRole).toDouble()),
+                           entry.data(TodayModel::IconRole).value<QIcon>());
+}
 
-    // One walk of the running applications serves the whole list.
-    const QList<RunningApplication> running = m_workspace.runningApplications();
-    QHash<QString, AppRow*> kept;
-    QList<AppRow*> order;
-    order.reserve(usage.size());
-    QList<AppRow*> unkeyed;
-    for (const AppUsageSummary& entry : usage) {
-        AppRow* row = m_rows.take(entry.id);
-        if (!row)
-            row = new AppRow(m_rowsWidget);
-        // Named in the language of the moment, whatever the rows were stored in.
-        AppUsageSummary shown = entry;
-        shown.appName = m_workspace.applicationName(entry.bundleID, entry.appName);
-        row->setUsage(shown, m_workspace.applicationIcon(entry.bundleID, running));
-        // The store gives each identity once; should one come twice, the
-        // second row is shown but not kept for the next list.
-        if (kept.contains(entry.id))
-            unkeyed.append(row);
-        else
-            kept.insert(entry.id, row);
-        order.append(row);
+void TodaySection::insertRows(int first, int last)
+{
+    for (int row = first; row <= last; ++row) {
+        auto* widget = new AppRow(m_rowsWidget);
+        m_order.insert(row, widget);
+        m_rowsLayout->insertWidget(row, widget);
+        showRow(row);
+        widget->show();
     }
-    // Forget the rows that go before deleting them, so that a new row that
-    // happens to get a deleted one's address is still placed.
-    QList<AppRow*> gone = m_rows.values() + m_unkeyed;
-    m_order.removeIf([&](AppRow* row) { return gone.contains(row); });
-    qDeleteAll(gone);
-    m_unkeyed = unkeyed;
-    m_rows = std::move(kept);
-    placeRows(order);
+    layOut();
+}
 
-    const bool empty = usage.isEmpty();
+void TodaySection::removeRows(int first, int last)
+{
+    for (int row = last; row >= first; --row)
+        delete m_order.takeAt(row);
+    layOut();
+}
+
+void TodaySection::moveRow(int from, int to)
+{
+    AppRow* widget = m_order.takeAt(from);
+    m_order.insert(to, widget);
+    m_rowsLayout->removeWidget(widget);
+    m_rowsLayout->insertWidget(to, widget);
+    layOut();
+}
+
+void TodaySection::resetRows()
+{
+    qDeleteAll(m_order);
+    m_order.clear();
+    if (const int rows = m_today.rowCount(); rows > 0)
+        insertRows(0, rows - 1);
+    else
+        layOut();
+}
+
+void TodaySection::layOut()
+{
+    const bool empty = m_order.isEmpty();
     m_empty->setVisible(empty);
     m_scroll->setVisible(!empty);
     // As tall as the rows, up to the limit; beyond it the list scrolls.
     const int content = m_rowsLayout->sizeHint().height();
     m_scroll->setFixedHeight(qMin(maxListHeight, content));
-}
-
-void TodaySection::placeRows(const QList<AppRow*>& order)
-{
-    if (order == m_order)
-        return;
-    for (AppRow* row : std::as_const(order))
-        m_rowsLayout->removeWidget(row);
-    for (AppRow* row : std::as_const(order)) {
-        m_rowsLayout->addWidget(row);
-        row->show();
-    }
-    m_order = order;
 }

@@ -6,9 +6,8 @@
 #include "platform/Workspace.h"
 #include "store/DataStore.h"
 #include "support/text/L10n.h"
-#include "support/text/TimeFormatter.h"
-#include "tracking/AppTracker.h"
-#include "tracking/UserActions.h"
+#include "today/AppActions.h"
+#include "today/TodayModel.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -23,9 +22,9 @@ QString tr2(const char* chinese, const char* english)
 
 } // namespace
 
-MenuBarController::MenuBarController(AppTracker& tracker, DataStore& store, Workspace& workspace,
-                                     QObject* parent)
-    : QObject(parent), m_tracker(tracker), m_store(store), m_workspace(workspace),
+MenuBarController::MenuBarController(TodayModel& today, AppActions& actions, DataStore& store,
+                                     Workspace& workspace, QObject* parent)
+    : QObject(parent), m_today(today), m_actions(actions), m_store(store), m_workspace(workspace),
       m_menu(std::make_unique<QMenu>()), m_refreshTimer(this)
 {
     m_menu->setObjectName(QStringLiteral("chronvelMenu"));
@@ -41,7 +40,7 @@ MenuBarController::MenuBarController(AppTracker& tracker, DataStore& store, Work
         m_open = false;
         buildMenu();
         m_open = true;
-        m_tracker.refreshToday();
+        m_today.reload();
     });
     // A rebuild skipped while the menu was open is made once it has closed,
     // after the chosen item has been delivered: building at once would
@@ -76,11 +75,14 @@ void MenuBarController::setupContents()
     m_following = true;
     buildMenu();
     startAutoRefresh();
-    connect(&m_tracker, &AppTracker::trackingChanged, this, &MenuBarController::buildMenu);
-    // New figures read from the file (an open menu takes them when it closes).
-    connect(&m_tracker, &AppTracker::todayUsageChanged, this, &MenuBarController::buildMenu);
+    // Tracking switched, away, or saving stopped or resumed.
+    connect(&m_today, &TodayModel::stateChanged, this, &MenuBarController::buildMenu);
+    // New figures in the model (an open menu takes them when it closes).
+    connect(&m_today, &TodayModel::refreshed, this, [this] {
+        if (!m_refreshing)
+            fillMenu();
+    });
     connect(&m_workspace, &Workspace::limitationChanged, this, &MenuBarController::buildMenu);
-    connect(&m_store, &DataStore::savingProblemChanged, this, &MenuBarController::buildMenu);
     connect(&m_store, &DataStore::noticeChanged, this, &MenuBarController::buildMenu);
     // Once the orb is up and start-up is over, not when the user clicks.
     QTimer::singleShot(prepareDelayMs, this, &MenuBarController::prepareMenu);
@@ -135,20 +137,26 @@ void MenuBarController::buildMenu()
     m_stale = m_open;
     if (m_open)
         return;
+    // The open session counts at its current length, once.
+    m_refreshing = true;
+    m_today.refresh();
+    m_refreshing = false;
+    fillMenu();
+}
+
+void MenuBarController::fillMenu()
+{
+    m_stale = m_open;
+    if (m_open)
+        return;
     QMenu* menu = m_menu.get();
     menu->clear();
 
-    // The open session counts at its current length, once.
-    const QList<AppUsageSummary> usage = m_tracker.todayUsage();
-    double total = 0;
-    for (const AppUsageSummary& entry : usage)
-        total += entry.totalDuration;
-
-    menu->addAction(MenuItems::titleItem(tr2("今日", "Today") + QStringLiteral("  ") +
-                                             TimeFormatter::compact(total),
-                                         true, QStringLiteral("menuHeader"), menu));
+    menu->addAction(
+        MenuItems::titleItem(tr2("今日", "Today") + QStringLiteral("  ") + m_today.totalText(),
+                             true, QStringLiteral("menuHeader"), menu));
     // Sessions that cannot be written are said where the user looks.
-    if (const QString problem = m_store.savingProblem(); !problem.isEmpty()) {
+    if (const QString problem = m_today.savingProblem(); !problem.isEmpty()) {
         QAction* warning = MenuItems::titleItem(tr2("未在保存：", "Not saving: ") + problem, false,
                                                 QStringLiteral("menuStatus"), menu);
         warning->setObjectName(QStringLiteral("savingProblem"));
@@ -164,50 +172,34 @@ void MenuBarController::buildMenu()
         menu->addAction(MenuItems::titleItem(line, false, QStringLiteral("menuStatus"), menu));
     menu->addSeparator();
 
-    if (!usage.isEmpty()) {
-        const QList<RunningApplication> running = m_workspace.runningApplications();
-        for (qsizetype i = 0; i < qMin<qsizetype>(usage.size(), 5); ++i) {
-            const AppUsageSummary& entry = usage[i];
+    if (const int rows = m_today.rowCount(); rows > 0) {
+        for (int i = 0; i < qMin(rows, 5); ++i) {
+            const QModelIndex entry = m_today.index(i);
+            const QString bundleID = entry.data(TodayModel::BundleIDRole).toString();
             // Named in the language of this build, whatever the rows were stored in.
-            const QString name = menu->fontMetrics().elidedText(
-                m_workspace.applicationName(entry.bundleID, entry.appName), Qt::ElideRight,
-                MenuItems::rowNameWidth);
+            const QString name =
+                menu->fontMetrics().elidedText(entry.data(TodayModel::NameRole).toString(),
+                                               Qt::ElideRight, MenuItems::rowNameWidth);
             QString text = QStringLiteral("  ") + MenuItems::escaped(name) + QStringLiteral("   ") +
-                           TimeFormatter::compact(entry.totalDuration);
-            if (const std::optional<QString> note =
-                    m_rowNote ? m_rowNote(entry.bundleID) : std::nullopt)
+                           entry.data(TodayModel::DurationTextRole).toString();
+            if (const std::optional<QString> note = m_rowNote ? m_rowNote(bundleID) : std::nullopt)
                 text += QStringLiteral("  · ") + MenuItems::escaped(*note);
             QAction* row = menu->addAction(text);
-            if (const QIcon icon = m_workspace.applicationIcon(entry.bundleID, running);
-                !icon.isNull())
+            if (const QIcon icon = entry.data(TodayModel::IconRole).value<QIcon>(); !icon.isNull())
                 row->setIcon(MenuItems::rowIcon(icon));
             // Which application, for a menu drawn elsewhere (MenuExport).
-            row->setData(entry.bundleID);
+            row->setData(bundleID);
             row->setEnabled(false);
         }
         menu->addSeparator();
     }
 
-    QAction* toggle =
-        menu->addAction(m_tracker.isTracking() ? tr2("⏸  暂停追踪", "⏸  Pause")
-                                               : tr2("▶  继续追踪", "▶  Resume"));
-    toggle->setObjectName(QStringLiteral("toggle"));
-    toggle->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    // Queued: the menu has closed by the time the toggle rebuilds it.
-    connect(toggle, &QAction::triggered, this, &MenuBarController::handleToggle,
-            Qt::QueuedConnection);
-
-    QAction* dashboard = menu->addAction(tr2("打开数据看板", "Open Dashboard"));
-    dashboard->setObjectName(QStringLiteral("dashboard"));
-    dashboard->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    connect(dashboard, &QAction::triggered, this, &MenuBarController::handleOpenDashboard);
-
+    // The shared actions, their texts in the language of this build.
+    m_actions.retranslate();
+    menu->addAction(m_actions.togglePause());
+    menu->addAction(m_actions.openDashboard());
     menu->addSeparator();
-
-    QAction* quit = menu->addAction(tr2("退出 Chronvel", "Quit Chronvel"));
-    quit->setObjectName(QStringLiteral("quit"));
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(quit, &QAction::triggered, this, &MenuBarController::quitRequested);
+    menu->addAction(m_actions.quit());
 }
 
 void MenuBarController::startAutoRefresh()
@@ -216,15 +208,4 @@ void MenuBarController::startAutoRefresh()
     connect(&m_refreshTimer, &QTimer::timeout, this, &MenuBarController::buildMenu,
             Qt::QueuedConnection);
     m_refreshTimer.start();
-}
-
-void MenuBarController::handleToggle()
-{
-    UserActions::togglePause(m_tracker);
-    buildMenu();
-}
-
-void MenuBarController::handleOpenDashboard()
-{
-    UserActions::openDashboard(m_workspace);
 }

@@ -6,25 +6,27 @@
 #include <memory>
 #include <optional>
 
-class AppTracker;
+class AppActions;
 class DataStore;
 class QMenu;
 class QSystemTrayIcon;
+class TodayModel;
 class Workspace;
 
 // The tray icon and its menu: today's total, the five applications used
-// longest today, pause or resume, the dashboard and quit.
+// longest today (the today model's first rows), then the shared actions:
+// pause or resume, the dashboard and quit.
 //
 // There is one menu for the life of the controller. Its contents are built
 // afresh each time it is about to show, so it always reads the figures of the
-// moment; every minute and whenever tracking is switched they are built
-// again, but only while the menu is closed: a menu that is open is never
-// changed or replaced under the pointer.
+// moment; every minute, whenever tracking is switched and whenever the model
+// takes new figures they are built again, but only while the menu is closed:
+// a menu that is open is never changed or replaced under the pointer.
 class MenuBarController final : public QObject {
     Q_OBJECT
 public:
-    MenuBarController(AppTracker& tracker, DataStore& store, Workspace& workspace,
-                      QObject* parent = nullptr);
+    MenuBarController(TodayModel& today, AppActions& actions, DataStore& store,
+                      Workspace& workspace, QObject* parent = nullptr);
     ~MenuBarController() override;
 
     // The icon and the menu's contents.
@@ -43,6 +45,9 @@ public:
 
     // Fills the menu with the figures of the moment, unless it is open.
     void buildMenu();
+    // Fills the menu with the model's figures as they stand, unless it is
+    // open.
+    void fillMenu();
     // Makes ahead what the menu's first opening needs (fonts, polish, its
     // window); setupContents() calls it prepareDelayMs later.
     void prepareMenu();
@@ -58,27 +63,23 @@ public:
     void setRowNote(RowNote note) { m_rowNote = std::move(note); }
     void setStatusLines(StatusLines lines) { m_moreStatusLines = std::move(lines); }
 
-signals:
-    // The quit item was chosen.
-    void quitRequested();
-
 private:
     void configureButton();
     void startAutoRefresh();
-    void handleToggle();
-    void handleOpenDashboard();
     // The lines under the header that say why the figures may be incomplete.
     QStringList statusLines() const;
 
-    AppTracker& m_tracker;
+    TodayModel& m_today;
+    AppActions& m_actions;
     DataStore& m_store;
     Workspace& m_workspace;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
     std::unique_ptr<QMenu> m_menu;
     QTimer m_refreshTimer;
-    bool m_open = false;      // between aboutToShow and aboutToHide
-    bool m_stale = false;     // a rebuild was skipped while open
-    bool m_following = false; // setupContents() has run
+    bool m_open = false;       // between aboutToShow and aboutToHide
+    bool m_stale = false;      // a rebuild was skipped while open
+    bool m_following = false;  // setupContents() has run
+    bool m_refreshing = false; // buildMenu() is refreshing the model
     RowNote m_rowNote;
     StatusLines m_moreStatusLines;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/Workspace.h"
 #include "support/text/TimeFormatter.h"
+#include "today/TodayModel.h"
 #include "tracking/AppTracker.h"
 
 #include <QElapsedTimer>
@@ -26,9 +27,9 @@ qint64 monotonicMs()
 
 } // namespace
 
-FloatingOrbView::FloatingOrbView(AppTracker& tracker, Workspace& workspace, QWidget* parent,
-                                 Clock clock)
-    : QWidget(parent), m_tracker(tracker), m_workspace(workspace),
+FloatingOrbView::FloatingOrbView(AppTracker& tracker, const TodayModel& today, Workspace& workspace,
+                                 QWidget* parent, Clock clock)
+    : QWidget(parent), m_tracker(tracker), m_today(today),
       m_clock(clock ? std::move(clock) : Clock(monotonicMs)), m_spring(hoverResponse, hoverDamping)
 {
     setFixedSize(OrbLayers::side, OrbLayers::side);
@@ -179,7 +180,7 @@ void FloatingOrbView::onTrackingChanged()
 // an icon, if only the generic one.
 bool FloatingOrbView::lookUpIcon()
 {
-    const QIcon icon = m_workspace.applicationIcon(m_bundleID);
+    const QIcon icon = m_today.iconFor(m_bundleID);
     if (icon.cacheKey() == m_content.icon().cacheKey())
         return false;
     m_content.setIcon(icon);

@@ -11,6 +11,7 @@
 #include <functional>
 
 class AppTracker;
+class TodayModel;
 class Workspace;
 
 // The orb: a glowing yellow ball showing the tracked application's icon and
@@ -34,8 +35,10 @@ public:
     // Milliseconds on a monotonic clock; tests pass their own.
     using Clock = std::function<qint64()>;
 
-    FloatingOrbView(AppTracker& tracker, Workspace& workspace, QWidget* parent = nullptr,
-                    Clock clock = {});
+    // Icons by the today model's rule; the desktop's activations tell when
+    // the shown application's icon may have changed.
+    FloatingOrbView(AppTracker& tracker, const TodayModel& today, Workspace& workspace,
+                    QWidget* parent = nullptr, Clock clock = {});
     ~FloatingOrbView() override;
 
     bool isHovered() const { return m_isHovered; }
@@ -88,7 +91,7 @@ private:
     QRect scaledRect(const QRectF& contentArea) const;
 
     AppTracker& m_tracker;
-    Workspace& m_workspace;
+    const TodayModel& m_today;
     Clock m_clock;
     QTimer m_timer;
 

@@ -3,9 +3,10 @@
 #include <QMouseEvent>
 #include <QWindow>
 
-OrbPanel::OrbPanel(AppTracker& tracker, Workspace& workspace, FloatingOrbView::Clock clock)
+OrbPanel::OrbPanel(AppTracker& tracker, const TodayModel& today, Workspace& workspace,
+                   FloatingOrbView::Clock clock)
     : FloatingPanel(workspace, OrbLayers::margin),
-      m_view(new FloatingOrbView(tracker, workspace, this, std::move(clock)))
+      m_view(new FloatingOrbView(tracker, today, workspace, this, std::move(clock)))
 {
     setObjectName("orbPanel");
     setFixedSize(OrbLayers::side, OrbLayers::side);

@@ -6,6 +6,7 @@
 #include <optional>
 
 class AppTracker;
+class TodayModel;
 class Workspace;
 
 // The floating window that holds the orb. The window is larger than the ball
@@ -20,7 +21,8 @@ class Workspace;
 class OrbPanel final : public FloatingPanel {
     Q_OBJECT
 public:
-    OrbPanel(AppTracker& tracker, Workspace& workspace, FloatingOrbView::Clock clock = {});
+    OrbPanel(AppTracker& tracker, const TodayModel& today, Workspace& workspace,
+             FloatingOrbView::Clock clock = {});
     ~OrbPanel() override;
 
     FloatingOrbView* view() const { return m_view; }

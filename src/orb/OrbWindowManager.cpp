@@ -11,8 +11,10 @@
 #include <QScreen>
 
 OrbWindowManager::OrbWindowManager(AppTracker& tracker, DataStore& store, Workspace& workspace,
-                                   ScreenArea screenArea, QObject* parent)
-    : QObject(parent), m_tracker(tracker), m_store(store), m_workspace(workspace),
+                                   TodayModel& today, AppActions& actions, ScreenArea screenArea,
+                                   QObject* parent)
+    : QObject(parent), m_tracker(tracker), m_store(store), m_workspace(workspace), m_today(today),
+      m_actions(actions),
       m_screenArea(screenArea ? std::move(screenArea) : ScreenArea(availableArea))
 {}
 
@@ -30,7 +32,7 @@ std::optional<QRect> OrbWindowManager::availableArea(std::optional<QPoint> point
 
 void OrbWindowManager::setup()
 {
-    m_orbPanel = std::make_unique<OrbPanel>(m_tracker, m_workspace);
+    m_orbPanel = std::make_unique<OrbPanel>(m_tracker, m_today, m_workspace);
     m_orbPanel->placeAt(OrbPlacement::orbOrigin(m_screenArea(std::nullopt)));
     connect(m_orbPanel.get(), &OrbPanel::clicked, this, &OrbWindowManager::toggleDetail);
     // Runs after the event that moved the orb has been handled.
@@ -69,11 +71,10 @@ void OrbWindowManager::showDetail()
     if (!m_orbPanel)
         return;
     if (!m_detailPanel) {
-        m_detailPanel = std::make_unique<OrbDetailPanel>(m_tracker, m_store, m_workspace);
+        m_detailPanel =
+            std::make_unique<OrbDetailPanel>(m_tracker, m_store, m_workspace, m_today, m_actions);
         OrbDetailView* view = m_detailPanel->view();
         connect(view, &OrbDetailView::hideRequested, this, &OrbWindowManager::hideDetail);
-        connect(view, &OrbDetailView::quitRequested, QCoreApplication::instance(),
-                &QCoreApplication::quit, Qt::QueuedConnection);
     }
     // By the ball and the panel's body: neither window's margin counts.
     const QRect orb = m_orbPanel->bodyGeometry();

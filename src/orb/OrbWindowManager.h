@@ -7,10 +7,12 @@
 #include <memory>
 #include <optional>
 
+class AppActions;
 class AppTracker;
 class DataStore;
 class OrbDetailPanel;
 class OrbPanel;
+class TodayModel;
 class Workspace;
 
 // Owns the floating orb and its detail panel. setup() shows the orb in the
@@ -24,8 +26,8 @@ public:
     // when no point is given or no screen holds it; absent without screens.
     using ScreenArea = std::function<std::optional<QRect>(std::optional<QPoint>)>;
 
-    OrbWindowManager(AppTracker& tracker, DataStore& store, Workspace& workspace,
-                     ScreenArea screenArea = {}, QObject* parent = nullptr);
+    OrbWindowManager(AppTracker& tracker, DataStore& store, Workspace& workspace, TodayModel& today,
+                     AppActions& actions, ScreenArea screenArea = {}, QObject* parent = nullptr);
     ~OrbWindowManager() override;
 
     // The screens as the windowing system reports them.
@@ -52,6 +54,8 @@ private:
     AppTracker& m_tracker;
     DataStore& m_store;
     Workspace& m_workspace;
+    TodayModel& m_today;
+    AppActions& m_actions;
     ScreenArea m_screenArea;
     bool m_isDetailVisible = false;
     std::unique_ptr<OrbPanel> m_orbPanel;

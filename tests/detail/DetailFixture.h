@@ -1,15 +1,15 @@
 #pragma once
 
 #include "fakes/SolidIcon.h"
-#include "fakes/TrackerRig.h"
+#include "fakes/ViewRig.h"
 
 #include <QPainter>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <memory>
 
-// The tracker rig, with installed applications and their icons.
-struct DetailFixture : TrackerRig {
+// The view rig, with installed applications and their icons.
+struct DetailFixture : ViewRig {
 
     // Makes bundleID an installed application with an icon of its own.
     QIcon install(const QString& bundleID, QColor colour = Qt::blue)

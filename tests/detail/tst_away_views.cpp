@@ -41,9 +41,9 @@ bool isRed(const QColor& c)
 // the orb's animation clock stands still, so only the tracker's tick repaints.
 struct Views {
     DetailFixture f;
-    FloatingOrbView orb{f.tracker, f.workspace, nullptr, [] { return qint64(1'000'000); }};
-    OrbDetailView detail{f.tracker, f.store, f.workspace};
-    MenuBarController menu{f.tracker, f.store, f.workspace};
+    FloatingOrbView orb{f.tracker, f.model, f.workspace, nullptr, [] { return qint64(1'000'000); }};
+    OrbDetailView detail{f.tracker, f.store, f.workspace, f.model, f.actions};
+    MenuBarController menu{f.model, f.actions, f.store, f.workspace};
 
     Views()
     {

@@ -297,7 +297,7 @@ private slots:
     {
         view->show();
         QSignalSpy hides(view.get(), &OrbDetailView::hideRequested);
-        QSignalSpy quits(view.get(), &OrbDetailView::quitRequested);
+        QSignalSpy quits(f->actions.quit(), &QAction::triggered);
 
         QTest::mouseClick(view->findChild<QAbstractButton*>("closeButton"), Qt::LeftButton);
         QCOMPARE(hides.size(), 1);

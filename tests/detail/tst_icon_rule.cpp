@@ -112,9 +112,9 @@ private slots:
         f.workspace.frontmost = RunningApplication{QStringLiteral("App"), query, QIcon(), 1, {}};
         f.tracker.startTracking();
         QCOMPARE(f.tracker.currentBundleID(), query);
-        FloatingOrbView orb(f.tracker, f.workspace);
+        FloatingOrbView orb(f.tracker, f.model, f.workspace);
         QCOMPARE(kind(orb.icon()), expected);
-        OrbDetailView detail(f.tracker, f.store, f.workspace);
+        OrbDetailView detail(f.tracker, f.store, f.workspace, f.model, f.actions);
         detail.show();
         auto* current = detail.findChild<AppIconView*>();
         QVERIFY(current);
@@ -122,14 +122,13 @@ private slots:
 
         // Today's list and the tray menu.
         f.saveToday(query, "App", 30);
-        TodaySection section(f.workspace);
-        section.setUsage(f.store.todayUsage());
-        QCOMPARE(section.rows().size(), 1);
-        QCOMPARE(kind(section.rows().at(0)->icon()), expected);
-        // The menu shows the tracker's last read of the file.
+        TodaySection section(f.model);
+        // The list and the menu show the tracker's last read of the file.
         f.tracker.refreshToday();
         QTRY_COMPARE(f.tracker.todayUsage().size(), 1);
-        MenuBarController menu(f.tracker, f.store, f.workspace);
+        QCOMPARE(section.rows().size(), 1);
+        QCOMPARE(kind(section.rows().at(0)->icon()), expected);
+        MenuBarController menu(f.model, f.actions, f.store, f.workspace);
         menu.setup();
         QCOMPARE(kind(menu.menu()->actions().at(2)->icon()), expected);
         qunsetenv("XDG_DATA_DIRS");

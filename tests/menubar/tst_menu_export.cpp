@@ -1,6 +1,6 @@
 // The tray menu as it is put on the session bus for a desktop without a
 // tray: what the other side reads, and the actions it hands back.
-#include "TrackerRig.h"
+#include "ViewRig.h"
 #include "menubar/MenuBarController.h"
 #include "menubar/MenuExport.h"
 
@@ -31,8 +31,8 @@ template <> char* toString(const ExportedMenuItem& item)
 class MenuExportTest : public QObject {
     Q_OBJECT
 private:
-    struct Rig : TrackerRig {
-        MenuBarController controller{tracker, store, workspace};
+    struct Rig : ViewRig {
+        MenuBarController controller{model, actions, store, workspace};
         // Not on a bus: the slots are what the bus would call.
         MenuExport exported{controller, QDBusConnection(QStringLiteral("none"))};
     };
@@ -109,7 +109,7 @@ private slots:
         rig.workspace.frontmost = FakeWorkspace::app("app1", "App 1");
         rig.controller.setup();
         rig.tracker.startTracking();
-        QSignalSpy quit(&rig.controller, &MenuBarController::quitRequested);
+        QSignalSpy quit(rig.actions.quit(), &QAction::triggered);
 
         for (const QString& ignored :
              {QString(), QStringLiteral("nothing"), QStringLiteral("quit ")})

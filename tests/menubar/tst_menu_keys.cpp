@@ -1,6 +1,6 @@
 // The tray menu's shortcuts pressed as keys on a real X server (the X11
 // fixture) while the menu is open and holds the keyboard grab.
-#include "TrackerRig.h"
+#include "ViewRig.h"
 #include "menubar/MenuBarController.h"
 
 #include <QApplication>
@@ -12,8 +12,8 @@
 class MenuKeysTest : public QObject {
     Q_OBJECT
 private:
-    struct Rig : TrackerRig {
-        MenuBarController controller{tracker, store, workspace};
+    struct Rig : ViewRig {
+        MenuBarController controller{model, actions, store, workspace};
     };
 
 private slots:
@@ -40,7 +40,7 @@ private slots:
         Rig rig;
         rig.tracker.startTracking();
         rig.controller.setup();
-        QSignalSpy quit(&rig.controller, &MenuBarController::quitRequested);
+        QSignalSpy quit(rig.actions.quit(), &QAction::triggered);
         QMenu* menu = rig.controller.menu();
         menu->popup(QPoint(200, 200));
         QVERIFY(QTest::qWaitForWindowExposed(menu));

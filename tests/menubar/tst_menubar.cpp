@@ -1,4 +1,4 @@
-#include "TrackerRig.h"
+#include "ViewRig.h"
 #include "menubar/MenuBarController.h"
 #include "store/DataStore.h"
 #include "tracking/AppTracker.h"
@@ -46,8 +46,8 @@ class MenuBarTest : public QObject {
 private:
     QByteArray m_savedLang;
 
-    struct Rig : TrackerRig {
-        MenuBarController controller{tracker, store, workspace};
+    struct Rig : ViewRig {
+        MenuBarController controller{model, actions, store, workspace};
 
         // n applications, the k-th used k minutes today.
         void useApplications(int n)
@@ -353,7 +353,7 @@ private slots:
     {
         Rig rig;
         rig.controller.setup();
-        QSignalSpy quit(&rig.controller, &MenuBarController::quitRequested);
+        QSignalSpy quit(rig.actions.quit(), &QAction::triggered);
         rig.controller.menu()->actions()[3]->trigger();
         QCOMPARE(rig.workspace.openedURLs, QList<QUrl>({QUrl("http://127.0.0.1:1012/dashboard")}));
         rig.controller.menu()->actions().last()->trigger();
@@ -367,7 +367,8 @@ private slots:
         FakeWorkspace workspace;
         DataStore store(dir.filePath("data.db"));
         AppTracker tracker(workspace, store);
-        MenuBarController controller(tracker, store, workspace);
+        TodayParts today(tracker, store, workspace);
+        MenuBarController controller(today.model, today.actions, store, workspace);
         controller.setup();
         const auto* warning = controller.menu()->findChild<QAction*>("savingProblem");
         QVERIFY(warning);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SolidIcon.h"
-#include "TrackerRig.h"
+#include "ViewRig.h"
 #include "orb/OrbLayers.h"
 
 #include <QPainter>
@@ -11,10 +11,10 @@
 // A tracker on a fake desktop and a store in a temporary directory, with an
 // application in front, and a millisecond clock the test moves.
 // The orb's clock text runs on the wall clock, as in the program.
-struct OrbFixture : TrackerRig {
+struct OrbFixture : ViewRig {
     qint64 now = 1'000'000;
 
-    OrbFixture() : TrackerRig([] { return std::chrono::system_clock::now(); })
+    OrbFixture() : ViewRig([] { return std::chrono::system_clock::now(); })
     {
         workspace.running = {FakeWorkspace::app("org.example.Editor", "Editor", 7)};
         workspace.frontmost = workspace.running.first();

@@ -61,7 +61,7 @@ void TestFloatingOrbView::cornersAreTransparent()
 {
     OrbFixture f;
     f.tracker.startTracking();
-    FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
+    FloatingOrbView view(f.tracker, f.model, f.workspace, nullptr, f.clock());
     view.show();
     const qint64 start = f.now;
     for (int frame : {12, 23, 0}) {
@@ -87,7 +87,7 @@ void TestFloatingOrbView::cornersAreTransparent()
 void TestFloatingOrbView::ballGradientAndHighlight()
 {
     OrbFixture f;
-    FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
+    FloatingOrbView view(f.tracker, f.model, f.workspace, nullptr, f.clock());
     view.show();
     const QImage image = OrbFixture::renderBox(view);
     const QColor middle = image.pixelColor(18, 52); // on the 0.5 diagonal
@@ -103,7 +103,7 @@ void TestFloatingOrbView::ballGradientAndHighlight()
 void TestFloatingOrbView::ringAtItsRadiusOnlyWhileTracking()
 {
     OrbFixture f;
-    FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
+    FloatingOrbView view(f.tracker, f.model, f.workspace, nullptr, f.clock());
     view.show();
     const QImage paused = OrbFixture::renderBox(view);
     QCOMPARE(view.ringFrame(), -1);
@@ -129,7 +129,7 @@ void TestFloatingOrbView::ringAtItsRadiusOnlyWhileTracking()
 void TestFloatingOrbView::ringGrowsAndFades()
 {
     OrbFixture f;
-    FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
+    FloatingOrbView view(f.tracker, f.model, f.workspace, nullptr, f.clock());
     view.show();
     const QImage paused = OrbFixture::renderBox(view);
     f.tracker.startTracking();
@@ -147,7 +147,7 @@ void TestFloatingOrbView::ringGrowsAndFades()
 void TestFloatingOrbView::boltWithoutIcon()
 {
     OrbFixture f;
-    FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
+    FloatingOrbView view(f.tracker, f.model, f.workspace, nullptr, f.clock());
     view.show();
     QVERIFY(!view.showsIcon());
     const QColor bolt = OrbFixture::renderBox(view).pixelColor(34, 29);
@@ -184,7 +184,7 @@ void TestFloatingOrbView::iconOfFirstExactMatch()
     OrbFixture f;
     f.tracker.startTracking(); // tracks org.example.Editor
     f.workspace.running = running;
-    FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
+    FloatingOrbView view(f.tracker, f.model, f.workspace, nullptr, f.clock());
     view.show();
     // Something is tracked, so there is an icon, never the bolt.
     QVERIFY(view.showsIcon());
@@ -208,7 +208,7 @@ void TestFloatingOrbView::iconFollowsSwitches()
     blue.icon = solidIcon(Qt::blue);
     f.workspace.running = {red, blue};
     f.tracker.startTracking();
-    FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
+    FloatingOrbView view(f.tracker, f.model, f.workspace, nullptr, f.clock());
     view.show();
     const std::pair<RunningApplication, QColor> steps[] = {
         {red, Qt::red}, {blue, Qt::blue}, {red, Qt::red}, {blue, Qt::blue}};

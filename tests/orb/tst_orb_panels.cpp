@@ -99,7 +99,8 @@ void TestOrbPanels::cardStaysByTheOrbAsRowsArrive()
     QFETCH(bool, above);
     OrbFixture f;
     saveJustNow(f, "org.example.term", "Terminal", 300);
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    OrbWindowManager manager(f.tracker, f.store, f.workspace, f.model, f.actions,
+                             screens({laptop}));
     manager.setup();
     OrbPanel* orb = manager.orbPanel();
     if (orbAt != QPoint(-1, -1))
@@ -134,7 +135,8 @@ void TestOrbPanels::cardStaysByTheOrbAsRowsArrive()
 void TestOrbPanels::clickTogglesAndDragHides()
 {
     OrbFixture f;
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    OrbWindowManager manager(f.tracker, f.store, f.workspace, f.model, f.actions,
+                             screens({laptop}));
     manager.setup();
     OrbPanel* orb = manager.orbPanel();
     click(orb);
@@ -178,7 +180,8 @@ void TestOrbPanels::clickTogglesAndDragHides()
 void TestOrbPanels::everyShowAsksForAllDesktops()
 {
     OrbFixture f;
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    OrbWindowManager manager(f.tracker, f.store, f.workspace, f.model, f.actions,
+                             screens({laptop}));
     const auto& asked = f.workspace.shownOnAllDesktops;
     manager.setup();
     QWindow* orb = manager.orbPanel()->windowHandle();
@@ -200,7 +203,8 @@ void TestOrbPanels::detailPanelIsCutToItsContentWithoutACompositor()
 {
     OrbFixture f;
     f.workspace.compositing = false;
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    OrbWindowManager manager(f.tracker, f.store, f.workspace, f.model, f.actions,
+                             screens({laptop}));
     manager.setup();
     manager.showDetail();
     OrbDetailPanel* panel = manager.detailPanel();
@@ -237,7 +241,8 @@ void TestOrbPanels::detailPanelIsCutToItsContentWithoutACompositor()
 void TestOrbPanels::onlyTheBallAndThePanelTakeThePointer()
 {
     OrbFixture f;
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    OrbWindowManager manager(f.tracker, f.store, f.workspace, f.model, f.actions,
+                             screens({laptop}));
     manager.setup();
     manager.showDetail();
     QWindow* orb = manager.orbPanel()->windowHandle();

@@ -39,7 +39,7 @@ void TestOrbWindowManager::setupPlacesTheOrb()
     QFETCH(QList<Screen>, layout);
     QFETCH(QPoint, origin);
     OrbFixture f;
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens(layout));
+    OrbWindowManager manager(f.tracker, f.store, f.workspace, f.model, f.actions, screens(layout));
     manager.setup();
     QVERIFY(manager.orbPanel());
     QVERIFY(manager.orbPanel()->isVisible());
@@ -51,7 +51,8 @@ void TestOrbWindowManager::setupPlacesTheOrb()
 void TestOrbWindowManager::floatingWindows()
 {
     OrbFixture f;
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    OrbWindowManager manager(f.tracker, f.store, f.workspace, f.model, f.actions,
+                             screens({laptop}));
     manager.setup();
     manager.showDetail();
     for (QWidget* w : {static_cast<QWidget*>(manager.orbPanel()),
@@ -74,7 +75,8 @@ void TestOrbWindowManager::floatingWindows()
 void TestOrbWindowManager::toggleShowsHidesAndReuses()
 {
     OrbFixture f;
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    OrbWindowManager manager(f.tracker, f.store, f.workspace, f.model, f.actions,
+                             screens({laptop}));
     QSignalSpy changed(&manager, &OrbWindowManager::changed);
     manager.setup();
     manager.toggleDetail();
@@ -99,7 +101,8 @@ void TestOrbWindowManager::toggleShowsHidesAndReuses()
 void TestOrbWindowManager::hiddenPanelGivesBackItsWindow()
 {
     OrbFixture f;
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    OrbWindowManager manager(f.tracker, f.store, f.workspace, f.model, f.actions,
+                             screens({laptop}));
     manager.setup();
     manager.showDetail();
     OrbDetailPanel* panel = manager.detailPanel();
@@ -130,7 +133,8 @@ void TestOrbWindowManager::hiddenPanelGivesBackItsWindow()
 void TestOrbWindowManager::nothingBeforeSetupOrAfterTeardown()
 {
     OrbFixture f;
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    OrbWindowManager manager(f.tracker, f.store, f.workspace, f.model, f.actions,
+                             screens({laptop}));
     QSignalSpy changed(&manager, &OrbWindowManager::changed);
     manager.showDetail();
     manager.toggleDetail();
@@ -160,7 +164,8 @@ void TestOrbWindowManager::nothingBeforeSetupOrAfterTeardown()
 void TestOrbWindowManager::detailBesideOrbOnItsOwnScreen()
 {
     OrbFixture f;
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop, monitor}));
+    OrbWindowManager manager(f.tracker, f.store, f.workspace, f.model, f.actions,
+                             screens({laptop, monitor}));
     manager.setup();
     manager.orbPanel()->setBodyGeometry({3120, 10, 70, 70});
     manager.showDetail();
@@ -178,7 +183,8 @@ void TestOrbWindowManager::detailBesideOrbOnItsOwnScreen()
 void TestOrbWindowManager::detailViewClosesPanel()
 {
     OrbFixture f;
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    OrbWindowManager manager(f.tracker, f.store, f.workspace, f.model, f.actions,
+                             screens({laptop}));
     manager.setup();
     manager.showDetail();
     emit manager.detailPanel()->view()->hideRequested();
@@ -195,7 +201,8 @@ void TestOrbWindowManager::compositorSwitchesTheShape()
 {
     OrbFixture f;
     f.tracker.startTracking();
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    OrbWindowManager manager(f.tracker, f.store, f.workspace, f.model, f.actions,
+                             screens({laptop}));
     manager.setup();
     OrbPanel* orb = manager.orbPanel();
     const auto keepsGlowAndRing = [orb] {

@@ -245,6 +245,7 @@ private slots:
 private:
     OrbFixture m_f;
     StickyWorkspace m_workspace;
+    TodayParts m_today{m_f.tracker, m_f.store, m_workspace};
     std::unique_ptr<OrbWindowManager> m_manager;
     QProcess m_xterm;
 };
@@ -256,7 +257,8 @@ void TestOrbX11::initTestCase()
     // Away from where the orb will be: "mousemove --sync" onto the spot
     // where the pointer already is waits for a motion that never comes.
     xdotool({"mousemove", "600", "600"});
-    m_manager = std::make_unique<OrbWindowManager>(m_f.tracker, m_f.store, m_workspace);
+    m_manager = std::make_unique<OrbWindowManager>(m_f.tracker, m_f.store, m_workspace,
+                                                   m_today.model, m_today.actions);
     m_manager->setup();
     QVERIFY(QTest::qWaitForWindowExposed(m_manager->orbPanel()));
 }
@@ -370,7 +372,7 @@ void TestOrbX11::clickBesideTheBallReachesTheWindowBelow()
     below.setGeometry(250, 250, 250, 250);
     below.show();
     QVERIFY(QTest::qWaitForWindowExposed(&below));
-    OrbPanel orb(m_f.tracker, *workspace);
+    OrbPanel orb(m_f.tracker, m_f.model, *workspace);
     QSignalSpy clicked(&orb, &OrbPanel::clicked);
     orb.placeAt(QPoint(300, 300));
     orb.show();
@@ -469,11 +471,12 @@ void TestOrbX11::noCardUnderCompositorShadows()
     const QPoint ballAt(500, 200);
     for (int start = 0; start < 5; ++start) {
         const QImage before = screen();
-        OrbPanel orb(m_f.tracker, *workspace);
+        OrbPanel orb(m_f.tracker, m_f.model, *workspace);
         orb.placeAt(ballAt);
         orb.show();
         QVERIFY(QTest::qWaitForWindowExposed(&orb));
-        OrbDetailPanel panel(m_f.tracker, m_f.store, *workspace);
+        TodayParts today(m_f.tracker, m_f.store, *workspace);
+        OrbDetailPanel panel(m_f.tracker, m_f.store, *workspace, today.model, today.actions);
         // Apart from the orb, so that each is seen against the screen alone.
         panel.setBodyGeometry(
             QRect(QPoint(800, 150), QSize(OrbPlacement::detailWidth, OrbPlacement::detailHeight)));
@@ -514,12 +517,13 @@ void TestOrbX11::noCardUnderCompositorShadows()
 void TestOrbX11::staysOverAFullscreenWindow()
 {
     const std::unique_ptr<Workspace> workspace = std::make_unique<X11Workspace>();
-    OrbPanel orb(m_f.tracker, *workspace);
+    OrbPanel orb(m_f.tracker, m_f.model, *workspace);
     QSignalSpy clicked(&orb, &OrbPanel::clicked);
     orb.placeAt(QPoint(600, 300));
     orb.show();
     QVERIFY(QTest::qWaitForWindowExposed(&orb));
-    OrbDetailPanel panel(m_f.tracker, m_f.store, *workspace);
+    TodayParts today(m_f.tracker, m_f.store, *workspace);
+    OrbDetailPanel panel(m_f.tracker, m_f.store, *workspace, today.model, today.actions);
     panel.setBodyGeometry(
         QRect(QPoint(300, 200), QSize(OrbPlacement::detailWidth, OrbPlacement::detailHeight)));
     panel.show();
