@@ -1,7 +1,7 @@
 // Shows the tray menu open on the current display with today's rows of a
 // made-up day, one of them with a 75-character name, for screenshots:
 //   scripts/x11-fixture.sh -- sh -c 'build/tools/menu-demo & sleep 2; import -window root shot.png'
-#include "FakeWorkspace.h"
+#include "FakeFocusSource.h"
 #include "ViewRig.h"
 #include "menubar/MenuBarController.h"
 #include "store/DataStore.h"
@@ -33,10 +33,10 @@ int main(int argc, char** argv)
         store.saveSession(session);
     }
     store.flush();
-    FakeWorkspace workspace;
-    AppTracker tracker(workspace, store);
-    TodayParts today(tracker, store, workspace);
-    MenuBarController controller(today.model, today.actions, store, workspace);
+    FakeFocusSource focus;
+    AppTracker tracker(focus, store);
+    TodayParts today(tracker, store, focus);
+    MenuBarController controller(today.model, today.actions, store, focus);
     controller.setup();
     tracker.startTracking();
     QTimer::singleShot(300, [&] { controller.menu()->popup(QPoint(40, 40)); });

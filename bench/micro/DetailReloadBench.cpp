@@ -109,22 +109,22 @@ QString historyFile(qint64 rows)
 }
 
 struct Panel {
-    FakeWorkspace workspace;
+    FakeFocusSource focus;
     DataStore store;
     AppTracker tracker;
     TodayParts today;
     OrbDetailView view;
 
     explicit Panel(const QString& path)
-        : store(path), tracker(workspace, store), today(tracker, store, workspace),
-          view(tracker, store, workspace, today.model, today.actions)
+        : store(path), tracker(focus, store), today(tracker, store, focus),
+          view(tracker, store, focus, today.model, today.actions)
     {
         for (int app = 0; app < historyApps; ++app) {
-            DemoApps::install(workspace, bundleID(app), appName(app), app * 37);
+            DemoApps::install(focus, bundleID(app), appName(app), app * 37);
             if (app % 4 == 0) // some running, the rest only installed
-                DemoApps::launch(workspace, bundleID(app), appName(app));
+                DemoApps::launch(focus, bundleID(app), appName(app));
         }
-        workspace.frontmost = workspace.running.first();
+        focus.frontmost = focus.running.first();
         tracker.startTracking();
         view.show();
     }
@@ -163,7 +163,7 @@ void BM_DetailFirstReload(benchmark::State& state)
     Panel& p = panel();
     for (auto _ : state) {
         state.PauseTiming();
-        auto view = std::make_unique<OrbDetailView>(p.tracker, p.store, p.workspace, p.today.model,
+        auto view = std::make_unique<OrbDetailView>(p.tracker, p.store, p.focus, p.today.model,
                                                     p.today.actions);
         state.ResumeTiming();
         view->reload();

@@ -13,11 +13,11 @@
 #include <QDBusConnection>
 #include <QWindow>
 
-AppDelegate::AppDelegate(AppTracker& tracker, DataStore& store, Workspace& workspace,
+AppDelegate::AppDelegate(AppTracker& tracker, DataStore& store, FocusSource& focus,
                          OrbWindowManager& orbWindows, TodayModel& today, AppActions& actions,
                          QObject* parent)
-    : QObject(parent), m_tracker(tracker), m_store(store), m_workspace(workspace),
-      m_orbWindows(orbWindows), m_today(today), m_actions(actions)
+    : QObject(parent), m_tracker(tracker), m_store(store), m_focus(focus), m_orbWindows(orbWindows),
+      m_today(today), m_actions(actions)
 {
     // Quit, from the tray menu, the panel's footer or the exported menu.
     connect(m_actions.quit(), &QAction::triggered, qApp, &QCoreApplication::quit,
@@ -28,8 +28,7 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    m_menuBarController =
-        std::make_unique<MenuBarController>(m_today, m_actions, m_store, m_workspace);
+    m_menuBarController = std::make_unique<MenuBarController>(m_today, m_actions, m_store, m_focus);
     m_orbWindows.setup();
     m_tracker.startTracking();
     // What the orb's first frame does not need waits until it is on screen:

@@ -11,13 +11,13 @@ class MenuBarController;
 class MenuExport;
 class OrbWindowManager;
 class TodayModel;
-class Workspace;
+class FocusSource;
 
 // Launch and termination order of the program.
 class AppDelegate final : public QObject {
     Q_OBJECT
 public:
-    AppDelegate(AppTracker& tracker, DataStore& store, Workspace& workspace,
+    AppDelegate(AppTracker& tracker, DataStore& store, FocusSource& focus,
                 OrbWindowManager& orbWindows, TodayModel& today, AppActions& actions,
                 QObject* parent = nullptr);
     ~AppDelegate() override;
@@ -39,7 +39,7 @@ signals:
 private:
     AppTracker& m_tracker;
     DataStore& m_store;
-    Workspace& m_workspace;
+    FocusSource& m_focus;
     OrbWindowManager& m_orbWindows;
     TodayModel& m_today;
     AppActions& m_actions;

@@ -19,10 +19,10 @@ constexpr qreal shadowOpacity = 0.32;
 
 } // namespace
 
-OrbDetailPanel::OrbDetailPanel(AppTracker& tracker, DataStore& store, Workspace& workspace,
+OrbDetailPanel::OrbDetailPanel(AppTracker& tracker, DataStore& store, FocusSource& focus,
                                TodayModel& today, AppActions& actions)
-    : FloatingPanel(workspace, shadowMargin),
-      m_view(new OrbDetailView(tracker, store, workspace, today, actions, this))
+    : FloatingPanel(focus, shadowMargin),
+      m_view(new OrbDetailView(tracker, store, focus, today, actions, this))
 {
     setObjectName("orbDetailPanel");
     setFixedSize(OrbPlacement::detailWidth + 2 * shadowMargin,

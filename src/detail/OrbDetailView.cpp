@@ -9,7 +9,7 @@
 #include "detail/FooterButton.h"
 #include "detail/TodaySection.h"
 #include "floating/ViewGeometry.h"
-#include "platform/Workspace.h"
+#include "platform/FocusSource.h"
 #include "store/DataStore.h"
 #include "support/Colors.h"
 #include "support/SemanticColors.h"
@@ -28,12 +28,12 @@ constexpr QSize panelSize(ViewGeometry::panelWidth, ViewGeometry::panelHeight);
 
 } // namespace
 
-OrbDetailView::OrbDetailView(AppTracker& tracker, DataStore& store, Workspace& workspace,
+OrbDetailView::OrbDetailView(AppTracker& tracker, DataStore& store, FocusSource& focus,
                              TodayModel& today, AppActions& actions, QWidget* parent)
-    : QWidget(parent), m_tracker(tracker), m_store(store), m_workspace(workspace),
-      m_todayModel(today), m_actions(actions), m_content(new QWidget(this)),
-      m_header(new DetailHeader(m_content)), m_currentApp(new CurrentAppSection(m_content)),
-      m_today(new TodaySection(today, m_content)), m_footer(new DetailFooter(m_content))
+    : QWidget(parent), m_tracker(tracker), m_store(store), m_focus(focus), m_todayModel(today),
+      m_actions(actions), m_content(new QWidget(this)), m_header(new DetailHeader(m_content)),
+      m_currentApp(new CurrentAppSection(m_content)), m_today(new TodaySection(today, m_content)),
+      m_footer(new DetailFooter(m_content))
 {
     m_content->setObjectName(QStringLiteral("content"));
     m_header->setObjectName(QStringLiteral("header"));
@@ -87,7 +87,7 @@ OrbDetailView::OrbDetailView(AppTracker& tracker, DataStore& store, Workspace& w
     m_reloadTimer.setInterval(defaultReloadInterval);
     connect(&m_reloadTimer, &QTimer::timeout, this, &OrbDetailView::reload);
 
-    connect(&m_workspace, &Workspace::limitationChanged, this, [this] {
+    connect(&m_focus, &FocusSource::limitationChanged, this, [this] {
         refreshNotice();
         refreshLive();
     });
@@ -106,7 +106,7 @@ OrbDetailView::OrbDetailView(AppTracker& tracker, DataStore& store, Workspace& w
 void OrbDetailView::refreshNotice()
 {
     QStringList lines;
-    if (const QString limitation = m_workspace.limitation(); !limitation.isEmpty())
+    if (const QString limitation = m_focus.limitation(); !limitation.isEmpty())
         lines << limitation;
     if (const QString notice = m_store.notice().text(L10n::isChinese()); !notice.isEmpty())
         lines << notice;
@@ -167,7 +167,7 @@ void OrbDetailView::refreshLive()
     // whose session has ended: the panel shows none. Nor while the desktop
     // hides the active window: whatever the tracker last heard is not
     // what is in front now.
-    const bool blind = !m_workspace.limitation().isEmpty();
+    const bool blind = !m_focus.limitation().isEmpty();
     m_header->setBlind(blind);
     const bool nothing =
         tracking && (blind || (!m_tracker.isAway() && !m_tracker.currentSession()));

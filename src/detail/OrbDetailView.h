@@ -15,7 +15,7 @@ class DetailHeader;
 class QVBoxLayout;
 class TodayModel;
 class TodaySection;
-class Workspace;
+class FocusSource;
 
 // The content of the detail panel: tracking status, the current application,
 // today's total and list, and the footer actions.
@@ -32,7 +32,7 @@ class OrbDetailView final : public QWidget {
 public:
     static constexpr int defaultReloadInterval = 10'000; // ms
 
-    OrbDetailView(AppTracker& tracker, DataStore& store, Workspace& workspace, TodayModel& today,
+    OrbDetailView(AppTracker& tracker, DataStore& store, FocusSource& focus, TodayModel& today,
                   AppActions& actions, QWidget* parent = nullptr);
     ~OrbDetailView() override;
 
@@ -74,7 +74,7 @@ private:
 
     AppTracker& m_tracker;
     DataStore& m_store;
-    Workspace& m_workspace;
+    FocusSource& m_focus;
     TodayModel& m_todayModel;
     AppActions& m_actions;
 

@@ -3,7 +3,7 @@
 #include "menubar/MenuItems.h"
 #include "menubar/MenuShortcuts.h"
 #include "menubar/TrayGlyph.h"
-#include "platform/Workspace.h"
+#include "platform/FocusSource.h"
 #include "store/DataStore.h"
 #include "support/text/L10n.h"
 #include "today/AppActions.h"
@@ -23,8 +23,8 @@ QString tr2(const char* chinese, const char* english)
 } // namespace
 
 MenuBarController::MenuBarController(TodayModel& today, AppActions& actions, DataStore& store,
-                                     Workspace& workspace, QObject* parent)
-    : QObject(parent), m_today(today), m_actions(actions), m_store(store), m_workspace(workspace),
+                                     FocusSource& focus, QObject* parent)
+    : QObject(parent), m_today(today), m_actions(actions), m_store(store), m_focus(focus),
       m_menu(std::make_unique<QMenu>()), m_refreshTimer(this)
 {
     m_menu->setObjectName(QStringLiteral("chronvelMenu"));
@@ -82,7 +82,7 @@ void MenuBarController::setupContents()
         if (!m_refreshing)
             fillMenu();
     });
-    connect(&m_workspace, &Workspace::limitationChanged, this, &MenuBarController::buildMenu);
+    connect(&m_focus, &FocusSource::limitationChanged, this, &MenuBarController::buildMenu);
     connect(&m_store, &DataStore::noticeChanged, this, &MenuBarController::buildMenu);
     // Once the orb is up and start-up is over, not when the user clicks.
     QTimer::singleShot(prepareDelayMs, this, &MenuBarController::prepareMenu);
@@ -123,7 +123,7 @@ void MenuBarController::configureButton()
 QStringList MenuBarController::statusLines() const
 {
     QStringList lines;
-    if (const QString limitation = m_workspace.limitation(); !limitation.isEmpty())
+    if (const QString limitation = m_focus.limitation(); !limitation.isEmpty())
         lines.append(limitation);
     if (m_moreStatusLines)
         lines.append(m_moreStatusLines());

@@ -11,7 +11,7 @@ class DataStore;
 class QMenu;
 class QSystemTrayIcon;
 class TodayModel;
-class Workspace;
+class FocusSource;
 
 // The tray icon and its menu: today's total, the five applications used
 // longest today (the today model's first rows), then the shared actions:
@@ -25,8 +25,8 @@ class Workspace;
 class MenuBarController final : public QObject {
     Q_OBJECT
 public:
-    MenuBarController(TodayModel& today, AppActions& actions, DataStore& store,
-                      Workspace& workspace, QObject* parent = nullptr);
+    MenuBarController(TodayModel& today, AppActions& actions, DataStore& store, FocusSource& focus,
+                      QObject* parent = nullptr);
     ~MenuBarController() override;
 
     // The icon and the menu's contents.
@@ -72,7 +72,7 @@ private:
     TodayModel& m_today;
     AppActions& m_actions;
     DataStore& m_store;
-    Workspace& m_workspace;
+    FocusSource& m_focus;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
     std::unique_ptr<QMenu> m_menu;
     QTimer m_refreshTimer;

@@ -1,6 +1,6 @@
 #include "orb/FloatingOrbView.h"
 
-#include "platform/Workspace.h"
+#include "platform/FocusSource.h"
 #include "support/text/TimeFormatter.h"
 #include "today/TodayModel.h"
 #include "tracking/AppTracker.h"
@@ -27,7 +27,7 @@ qint64 monotonicMs()
 
 } // namespace
 
-FloatingOrbView::FloatingOrbView(AppTracker& tracker, const TodayModel& today, Workspace& workspace,
+FloatingOrbView::FloatingOrbView(AppTracker& tracker, const TodayModel& today, FocusSource& focus,
                                  QWidget* parent, Clock clock)
     : QWidget(parent), m_tracker(tracker), m_today(today),
       m_clock(clock ? std::move(clock) : Clock(monotonicMs)), m_spring(hoverResponse, hoverDamping)
@@ -50,7 +50,7 @@ FloatingOrbView::FloatingOrbView(AppTracker& tracker, const TodayModel& today, W
     // applications, which may give the shown application a window icon of its
     // own. Another application's activation leaves the shown icon as it is:
     // when the tracker follows it, its change brings the new icon.
-    connect(&workspace, &Workspace::applicationActivated, this,
+    connect(&focus, &FocusSource::applicationActivated, this,
             [this](const RunningApplication& application) {
                 if (application.bundleID.value_or(QString()) == m_bundleID && lookUpIcon())
                     update(contentRect());

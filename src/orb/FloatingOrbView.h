@@ -12,7 +12,7 @@
 
 class AppTracker;
 class TodayModel;
-class Workspace;
+class FocusSource;
 
 // The orb: a glowing yellow ball showing the tracked application's icon and
 // the running time of its session. While tracking is on, a ring pulses out
@@ -37,7 +37,7 @@ public:
 
     // Icons by the today model's rule; the desktop's activations tell when
     // the shown application's icon may have changed.
-    FloatingOrbView(AppTracker& tracker, const TodayModel& today, Workspace& workspace,
+    FloatingOrbView(AppTracker& tracker, const TodayModel& today, FocusSource& focus,
                     QWidget* parent = nullptr, Clock clock = {});
     ~FloatingOrbView() override;
 

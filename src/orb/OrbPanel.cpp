@@ -3,10 +3,10 @@
 #include <QMouseEvent>
 #include <QWindow>
 
-OrbPanel::OrbPanel(AppTracker& tracker, const TodayModel& today, Workspace& workspace,
+OrbPanel::OrbPanel(AppTracker& tracker, const TodayModel& today, FocusSource& focus,
                    FloatingOrbView::Clock clock)
-    : FloatingPanel(workspace, OrbLayers::margin),
-      m_view(new FloatingOrbView(tracker, today, workspace, this, std::move(clock)))
+    : FloatingPanel(focus, OrbLayers::margin),
+      m_view(new FloatingOrbView(tracker, today, focus, this, std::move(clock)))
 {
     setObjectName("orbPanel");
     setFixedSize(OrbLayers::side, OrbLayers::side);

@@ -7,7 +7,7 @@
 
 class AppTracker;
 class TodayModel;
-class Workspace;
+class FocusSource;
 
 // The floating window that holds the orb. The window is larger than the ball
 // so that the glow and the ring's widest sweep are drawn whole; only the
@@ -21,7 +21,7 @@ class Workspace;
 class OrbPanel final : public FloatingPanel {
     Q_OBJECT
 public:
-    OrbPanel(AppTracker& tracker, const TodayModel& today, Workspace& workspace,
+    OrbPanel(AppTracker& tracker, const TodayModel& today, FocusSource& focus,
              FloatingOrbView::Clock clock = {});
     ~OrbPanel() override;
 

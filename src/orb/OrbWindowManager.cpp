@@ -10,10 +10,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-OrbWindowManager::OrbWindowManager(AppTracker& tracker, DataStore& store, Workspace& workspace,
+OrbWindowManager::OrbWindowManager(AppTracker& tracker, DataStore& store, FocusSource& focus,
                                    TodayModel& today, AppActions& actions, ScreenArea screenArea,
                                    QObject* parent)
-    : QObject(parent), m_tracker(tracker), m_store(store), m_workspace(workspace), m_today(today),
+    : QObject(parent), m_tracker(tracker), m_store(store), m_focus(focus), m_today(today),
       m_actions(actions),
       m_screenArea(screenArea ? std::move(screenArea) : ScreenArea(availableArea))
 {}
@@ -32,7 +32,7 @@ std::optional<QRect> OrbWindowManager::availableArea(std::optional<QPoint> point
 
 void OrbWindowManager::setup()
 {
-    m_orbPanel = std::make_unique<OrbPanel>(m_tracker, m_today, m_workspace);
+    m_orbPanel = std::make_unique<OrbPanel>(m_tracker, m_today, m_focus);
     m_orbPanel->placeAt(OrbPlacement::orbOrigin(m_screenArea(std::nullopt)));
     connect(m_orbPanel.get(), &OrbPanel::clicked, this, &OrbWindowManager::toggleDetail);
     // Runs after the event that moved the orb has been handled.
@@ -72,7 +72,7 @@ void OrbWindowManager::showDetail()
         return;
     if (!m_detailPanel) {
         m_detailPanel =
-            std::make_unique<OrbDetailPanel>(m_tracker, m_store, m_workspace, m_today, m_actions);
+            std::make_unique<OrbDetailPanel>(m_tracker, m_store, m_focus, m_today, m_actions);
         OrbDetailView* view = m_detailPanel->view();
         connect(view, &OrbDetailView::hideRequested, this, &OrbWindowManager::hideDetail);
     }

@@ -13,7 +13,7 @@ class DataStore;
 class OrbDetailPanel;
 class OrbPanel;
 class TodayModel;
-class Workspace;
+class FocusSource;
 
 // Owns the floating orb and its detail panel. setup() shows the orb in the
 // top-right corner of the primary screen; a click on the orb shows or hides
@@ -26,7 +26,7 @@ public:
     // when no point is given or no screen holds it; absent without screens.
     using ScreenArea = std::function<std::optional<QRect>(std::optional<QPoint>)>;
 
-    OrbWindowManager(AppTracker& tracker, DataStore& store, Workspace& workspace, TodayModel& today,
+    OrbWindowManager(AppTracker& tracker, DataStore& store, FocusSource& focus, TodayModel& today,
                      AppActions& actions, ScreenArea screenArea = {}, QObject* parent = nullptr);
     ~OrbWindowManager() override;
 
@@ -53,7 +53,7 @@ private:
 
     AppTracker& m_tracker;
     DataStore& m_store;
-    Workspace& m_workspace;
+    FocusSource& m_focus;
     TodayModel& m_today;
     AppActions& m_actions;
     ScreenArea m_screenArea;

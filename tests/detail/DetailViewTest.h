@@ -36,8 +36,8 @@ protected:
         setLanguage("en_US.UTF-8");
         QApplication::setPalette(QPalette(QColor(236, 236, 236)));
         f = std::make_unique<DetailFixture>();
-        view = std::make_unique<OrbDetailView>(f->tracker, f->store, f->workspace, f->model,
-                                               f->actions);
+        view =
+            std::make_unique<OrbDetailView>(f->tracker, f->store, f->focus, f->model, f->actions);
     }
     void stop()
     {

@@ -8,14 +8,13 @@
 // model naming and drawing applications by the desktop's rule, and the
 // shared actions handing the dashboard's address straight to the desktop.
 struct TodayParts {
-    TodayParts(AppTracker& tracker, DataStore& store, Workspace& workspace)
+    TodayParts(AppTracker& tracker, DataStore& store, FocusSource& focus)
         : model(
-              tracker, store,
-              [&workspace](const QString& id) { return workspace.applicationIcon(id); },
-              [&workspace](const QString& id, const QString& stored) {
-                  return workspace.applicationName(id, stored);
+              tracker, store, [&focus](const QString& id) { return focus.applicationIcon(id); },
+              [&focus](const QString& id, const QString& stored) {
+                  return focus.applicationName(id, stored);
               }),
-          actions(tracker, [&workspace](const QUrl& url) { workspace.openURL(url); })
+          actions(tracker, [&focus](const QUrl& url) { focus.openURL(url); })
     {}
 
     TodayModel model;
@@ -25,6 +24,6 @@ struct TodayParts {
 // The tracker rig with the today model and the actions over it.
 struct ViewRig : TrackerRig, TodayParts {
     explicit ViewRig(const std::function<TimePoint()>& time = {})
-        : TrackerRig(time), TodayParts(tracker, store, workspace)
+        : TrackerRig(time), TodayParts(tracker, store, focus)
     {}
 };

@@ -24,7 +24,7 @@ struct ModelRig : TrackerRig {
     // Starts tracking with `id` in front.
     void track(const QString& id)
     {
-        workspace.activate(FakeWorkspace::app(id, id.toUpper()));
+        focus.activate(FakeFocusSource::app(id, id.toUpper()));
         if (!tracker.isTracking())
             tracker.startTracking();
     }
@@ -277,9 +277,9 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(QDir().mkpath(dir.filePath("data.db"))); // a directory where the file should be
-        FakeWorkspace workspace;
+        FakeFocusSource focus;
         DataStore store(dir.filePath("data.db"));
-        AppTracker tracker(workspace, store);
+        AppTracker tracker(focus, store);
         TodayModel model(
             tracker, store, [](const QString&) { return QIcon(); },
             [](const QString&, const QString& stored) { return stored; });
