@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir dir;
-    FakeWorkspace workspace;
+    FakeFocusSource focus;
     DataStore store(dir.filePath(QStringLiteral("data.db")));
     const int rows = parser.value("rows").toInt();
     const TimePoint day = StoredTime::startOfDay(std::chrono::system_clock::now());
@@ -71,9 +71,9 @@ int main(int argc, char** argv)
             QString::fromUtf8(names[i % std::size(names)]) +
             (i >= int(std::size(names)) ? QStringLiteral(" %1").arg(i) : QString());
         const QString id = QStringLiteral("org.example.app%1").arg(i);
-        DemoApps::install(workspace, id, name, i * 47);
+        DemoApps::install(focus, id, name, i * 47);
         if (i % 3 == 0)
-            DemoApps::launch(workspace, id, name);
+            DemoApps::launch(focus, id, name);
         AppSession session{std::nullopt, id,
                            name,         day + std::chrono::minutes(i),
                            std::nullopt, 9000.0 / (i + 1) + 7 * i};
@@ -83,15 +83,14 @@ int main(int argc, char** argv)
     const QString currentName = parser.isSet("long-name")
                                     ? QStringLiteral("LibreOffice Writer — Quarterly Report Draft")
                                     : QStringLiteral("Terminal");
-    DemoApps::install(workspace, QStringLiteral("org.example.current"), currentName, 200);
-    workspace.frontmost =
-        DemoApps::launch(workspace, QStringLiteral("org.example.current"), currentName);
+    DemoApps::install(focus, QStringLiteral("org.example.current"), currentName, 200);
+    focus.frontmost = DemoApps::launch(focus, QStringLiteral("org.example.current"), currentName);
 
-    AppTracker tracker(workspace, store);
+    AppTracker tracker(focus, store);
     if (!parser.isSet("paused"))
         tracker.startTracking();
 
-    OrbDetailView view(tracker, store, workspace);
+    OrbDetailView view(tracker, store, focus);
     view.setWindowTitle(QStringLiteral("Chronvel detail"));
     view.show();
 

@@ -1,7 +1,7 @@
 // Shows the tray menu open on the current display with today's rows of a
 // made-up day, one of them with a 75-character name, for screenshots:
 //   scripts/x11-fixture.sh -- sh -c 'build/tools/menu-demo & sleep 2; import -window root shot.png'
-#include "FakeWorkspace.h"
+#include "FakeFocusSource.h"
 #include "menubar/MenuBarController.h"
 #include "store/DataStore.h"
 #include "tracking/AppTracker.h"
@@ -32,9 +32,9 @@ int main(int argc, char** argv)
         store.saveSession(session);
     }
     store.flush();
-    FakeWorkspace workspace;
-    AppTracker tracker(workspace, store);
-    MenuBarController controller(tracker, store, workspace);
+    FakeFocusSource focus;
+    AppTracker tracker(focus, store);
+    MenuBarController controller(tracker, store, focus);
     controller.setup();
     tracker.startTracking();
     QTimer::singleShot(300, [&] { controller.menu()->popup(QPoint(40, 40)); });

@@ -3,7 +3,7 @@
 //   orb-demo [--paused] [--no-icon] [--opaque] [--hover] [--detail] [--at X,Y]
 // --opaque tells the orb there is no compositor. The tracked application is a
 // made-up editor with a drawn icon; tracking starts as with the real program.
-#include "FakeWorkspace.h"
+#include "FakeFocusSource.h"
 #include "orb/FloatingOrbView.h"
 #include "orb/OrbPanel.h"
 #include "orb/OrbWindowManager.h"
@@ -42,16 +42,16 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     QTemporaryDir dir;
     DataStore store(dir.filePath("data.db"));
-    FakeWorkspace workspace;
-    workspace.compositing = !args.contains("--opaque");
-    RunningApplication editor = FakeWorkspace::app("org.example.Editor", "Editor", 42);
+    FakeFocusSource focus;
+    focus.compositing = !args.contains("--opaque");
+    RunningApplication editor = FakeFocusSource::app("org.example.Editor", "Editor", 42);
     if (!args.contains("--no-icon"))
         editor.icon = editorIcon();
-    workspace.running = {editor};
-    workspace.frontmost = editor;
+    focus.running = {editor};
+    focus.frontmost = editor;
 
-    AppTracker tracker(workspace, store);
-    OrbWindowManager manager(tracker, store, workspace);
+    AppTracker tracker(focus, store);
+    OrbWindowManager manager(tracker, store, focus);
     manager.setup();
     if (!args.contains("--paused"))
         tracker.startTracking();

@@ -2,7 +2,7 @@
 # The rows an A-B-A run stores on each Wayland desktop, printed as sqlite3
 # reads them back: the switching tests of headless sway, KWin (kwin_wayland
 # --virtual) and headless GNOME Shell, each in its fixture, through the real
-# workspace, tracker and database file. The tests check the rows; this shows
+# focus source, tracker and database file. The tests check the rows; this shows
 # them whole.
 #   tools/aba-rows.sh [build-dir]
 set -uo pipefail

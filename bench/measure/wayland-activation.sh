@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Measures the wlroots workspace against a plain wayland-client program on the
+# Measures the wlroots focus source against a plain wayland-client program on the
 # same headless sway: delay from the compositor's activation message to the
 # applicationActivated signal (each switch paired with the baseline's arrival
 # of the same message), and wake-ups while nothing changes. Run it inside the
@@ -50,7 +50,7 @@ idle_before="$(wakeups "$baseline") $(wakeups "$probe") $(cpu_ns "$probe")"
 sleep "$idle_seconds"
 idle_after="$(wakeups "$baseline") $(wakeups "$probe") $(cpu_ns "$probe")"
 
-# The baseline also prints the window focused when it started; the workspace
+# The baseline also prints the window focused when it started; the focus source
 # takes that one as known and announces only changes.
 paste -d' ' <(tail -n +2 "$work/baseline.txt") "$work/probe.txt" >"$work/pairs.txt"
 pairs=$(wc -l <"$work/pairs.txt")
@@ -70,7 +70,7 @@ echo "| max | $(pct 1.0) |"
 read -r b0 p0 c0 <<<"$idle_before"
 read -r b1 p1 c1 <<<"$idle_after"
 echo
-echo "| ${idle_seconds} s with nothing changing | baseline | workspace |"
+echo "| ${idle_seconds} s with nothing changing | baseline | focus source |"
 echo "|---|---|---|"
 echo "| wake-ups (voluntary context switches, all threads) | $((b1 - b0)) | $((p1 - p0)) |"
-echo "| CPU time of the workspace process (ms) | | $(((c1 - c0) / 1000000)) |"
+echo "| CPU time of the focus source process (ms) | | $(((c1 - c0) / 1000000)) |"

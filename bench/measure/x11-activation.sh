@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Measures the X11 workspace against a plain xcb client on the same display:
+# Measures the X11 focus source against a plain xcb client on the same display:
 # delay from the window manager changing _NET_ACTIVE_WINDOW to the
 # activation signal, CPU time and wake-ups while switching once a second and
 # while nothing happens, and the cost of resolving a window's identity.
-# Beside the workspace alone (the probe, on the toolkit backend given by
+# Beside the focus source alone (the probe, on the toolkit backend given by
 # QT_QPA_PLATFORM) the whole program runs on the display for real (xcb: its
 # orb, its tray icon, its store), and the X server's CPU time is counted too,
 # since drawing the orb's clock and the panel costs the server work.
@@ -103,7 +103,7 @@ delta() { # name from to
          END { for (t in ns) if (!(t in seen)) gone++; printf "%d %d %d\n", dn, dw, gone }' \
         "$work/$2.$1" "$work/$3.$1"
 }
-# Installing a package rewrites /usr/share/applications; the workspace then
+# Installing a package rewrites /usr/share/applications; the focus source then
 # reads its entries again, which shows in the idle figures.
 app_dirs_stamp() {
     local dirs=${XDG_DATA_HOME:-$HOME/.local/share}:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}
@@ -180,14 +180,14 @@ echo "X11 activation measurement on $DISPLAY (QT_QPA_PLATFORM=$QT_QPA_PLATFORM),
 echo "switches: $switches, activations: $activations, paired with the baseline: $paired"
 echo
 echo "delay from the _NET_ACTIVE_WINDOW change (server time stamp) to arrival, ms"
-printf "  %-34s median %6s   p90 %6s\n" "workspace applicationActivated" "$probe_med" "$probe_p90"
+printf "  %-34s median %6s   p90 %6s\n" "focus source applicationActivated" "$probe_med" "$probe_p90"
 printf "  %-34s median %6s   p90 %6s\n" "baseline PropertyNotify" "$base_med" "$base_p90"
-printf "  %-34s median %6s   p90 %6s\n" "workspace minus baseline" "$extra_med" "$extra_p90"
+printf "  %-34s median %6s   p90 %6s\n" "focus source minus baseline" "$extra_med" "$extra_p90"
 echo "  (server time stamps are whole milliseconds: the first two rows carry up to 1 ms of truncation)"
 echo
 echo "CPU time (ms) and wake-ups (voluntary context switches); toolkit = the same Qt"
-echo "process without a workspace"
-printf "  %-26s %10s %10s %8s %10s\n" "" "workspace" "baseline" "ratio" "toolkit"
+echo "process without a focus source"
+printf "  %-26s %10s %10s %8s %10s\n" "" "focus source" "baseline" "ratio" "toolkit"
 printf "  %-26s %10.1f %10.1f %8s %10.1f\n" "switching ${switches} s, CPU" "$((p1c / 1000))e-3" \
     "$((b1c / 1000))e-3" "$(ratio "$p1c" "$b1c")" "$((t1c / 1000))e-3"
 printf "  %-26s %10d %10d %8s %10d\n" "switching, wake-ups" "$p1w" "$b1w" \
@@ -237,7 +237,7 @@ if ((${#gone[@]} > 0)); then
     echo "  note: a thread ended during the span, its last figures are missing: ${gone[*]}"
 fi
 if [ "$stamp_before" != "$stamp_after" ]; then
-    echo "  note: an applications directory changed while idle; the workspace read it again"
+    echo "  note: an applications directory changed while idle; the focus source read it again"
 fi
 echo
 echo "identity resolution (Google Benchmark, 5 repetitions)"

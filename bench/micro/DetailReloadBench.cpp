@@ -108,20 +108,20 @@ QString historyFile(qint64 rows)
 }
 
 struct Panel {
-    FakeWorkspace workspace;
+    FakeFocusSource focus;
     DataStore store;
     AppTracker tracker;
     OrbDetailView view;
 
     explicit Panel(const QString& path)
-        : store(path), tracker(workspace, store), view(tracker, store, workspace)
+        : store(path), tracker(focus, store), view(tracker, store, focus)
     {
         for (int app = 0; app < historyApps; ++app) {
-            DemoApps::install(workspace, bundleID(app), appName(app), app * 37);
+            DemoApps::install(focus, bundleID(app), appName(app), app * 37);
             if (app % 4 == 0) // some running, the rest only installed
-                DemoApps::launch(workspace, bundleID(app), appName(app));
+                DemoApps::launch(focus, bundleID(app), appName(app));
         }
-        workspace.frontmost = workspace.running.first();
+        focus.frontmost = focus.running.first();
         tracker.startTracking();
         view.show();
     }
@@ -160,7 +160,7 @@ void BM_DetailFirstReload(benchmark::State& state)
     Panel& p = panel();
     for (auto _ : state) {
         state.PauseTiming();
-        auto view = std::make_unique<OrbDetailView>(p.tracker, p.store, p.workspace);
+        auto view = std::make_unique<OrbDetailView>(p.tracker, p.store, p.focus);
         state.ResumeTiming();
         view->reload();
         state.PauseTiming();

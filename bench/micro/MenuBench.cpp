@@ -1,5 +1,5 @@
 // One rebuild of the tray menu at a large history, five rows with icons.
-#include "FakeWorkspace.h"
+#include "FakeFocusSource.h"
 #include "HistoryGenerator.h"
 #include "menubar/MenuBarController.h"
 #include "store/DataStore.h"
@@ -20,17 +20,17 @@ void buildMenu(benchmark::State& state)
     const QString path = QStringLiteral("%1/history-v2-%2.db").arg(dir).arg(state.range(0));
     HistoryGenerator::ensure(path, state.range(0));
 
-    FakeWorkspace workspace;
+    FakeFocusSource focus;
     for (int k = 0; k < 60; ++k) {
         QPixmap icon(128, 128);
         icon.fill(QColor::fromHsv(k * 6, 200, 200));
         const QString id = QStringLiteral("org.example.App%1").arg(k);
-        workspace.installedPaths.insert(id, "/apps/" + id + ".desktop");
-        workspace.fileIcons.insert("/apps/" + id + ".desktop", QIcon(icon));
+        focus.installedPaths.insert(id, "/apps/" + id + ".desktop");
+        focus.fileIcons.insert("/apps/" + id + ".desktop", QIcon(icon));
     }
     DataStore store(path);
-    AppTracker tracker(workspace, store);
-    MenuBarController controller(tracker, store, workspace);
+    AppTracker tracker(focus, store);
+    MenuBarController controller(tracker, store, focus);
     controller.setup();
     for (auto _ : state) {
         controller.buildMenu();

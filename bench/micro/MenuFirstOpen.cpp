@@ -4,7 +4,7 @@
 // --prepared the program first gives the controller the idle time it has
 // after start-up (two seconds) to build what the menu needs.
 //   scripts/x11-fixture.sh -- build/bench/menu-first-open [--prepared]
-#include "FakeWorkspace.h"
+#include "FakeFocusSource.h"
 #include "menubar/MenuBarController.h"
 #include "store/DataStore.h"
 #include "tracking/AppTracker.h"
@@ -22,10 +22,10 @@ int main(int argc, char** argv)
     const bool prepared = app.arguments().contains("--prepared");
     QTemporaryDir dir;
     DataStore store(dir.filePath("data.db"));
-    FakeWorkspace workspace;
-    workspace.frontmost = FakeWorkspace::app("org.example.Editor", "Editor", 42);
-    AppTracker tracker(workspace, store);
-    MenuBarController controller(tracker, store, workspace);
+    FakeFocusSource focus;
+    focus.frontmost = FakeFocusSource::app("org.example.Editor", "Editor", 42);
+    AppTracker tracker(focus, store);
+    MenuBarController controller(tracker, store, focus);
     controller.setup();
     tracker.startTracking();
 

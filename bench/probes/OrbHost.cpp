@@ -5,7 +5,7 @@
 // server once at start; --static tells the orb there is none, so it tracks
 // and shows its clock but draws no ring: the reference for what the ring
 // costs.
-#include "FakeWorkspace.h"
+#include "FakeFocusSource.h"
 #include "orb/OrbWindowManager.h"
 #include "store/DataStore.h"
 #include "tracking/AppTracker.h"
@@ -52,14 +52,14 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     DataStore store(dir.filePath("data.db"));
-    FakeWorkspace workspace;
-    RunningApplication editor = FakeWorkspace::app("org.example.Editor", "Editor", 1);
+    FakeFocusSource focus;
+    RunningApplication editor = FakeFocusSource::app("org.example.Editor", "Editor", 1);
     editor.icon = icon();
-    workspace.frontmost = editor;
-    workspace.running = {editor};
-    workspace.compositing = !app.arguments().contains("--static") && compositorRuns();
-    AppTracker tracker(workspace, store);
-    OrbWindowManager manager(tracker, store, workspace);
+    focus.frontmost = editor;
+    focus.running = {editor};
+    focus.compositing = !app.arguments().contains("--static") && compositorRuns();
+    AppTracker tracker(focus, store);
+    OrbWindowManager manager(tracker, store, focus);
     manager.setup();
     if (!app.arguments().contains("--paused"))
         tracker.startTracking();

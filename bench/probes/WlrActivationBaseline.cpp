@@ -1,7 +1,7 @@
 // The floor for the Wayland activation delay: a plain wayland-client program
 // with no toolkit, blocking in wl_display_dispatch on the same protocol. It
 // prints the monotonic time (ns) and app_id each time the activated window's
-// app_id changes, judged at `done` like the workspace does.
+// app_id changes, judged at `done` like the focus source does.
 #include <cstdio>
 #include <cstring>
 #include <ctime>

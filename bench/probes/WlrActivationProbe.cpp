@@ -1,6 +1,6 @@
-// The Wayland workspace as the program runs it: prints the monotonic time
+// The Wayland focus source as the program runs it: prints the monotonic time
 // (ns) and id of every applicationActivated, for bench/measure/wayland-activation.sh.
-#include "platform/wayland/WlrWorkspace.h"
+#include "platform/wayland/WlrFocusSource.h"
 
 #include <QCoreApplication>
 #include <chrono>
@@ -9,11 +9,11 @@
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    WlrWorkspace workspace;
-    if (!workspace.isFollowingFocus())
+    WlrFocusSource focus;
+    if (!focus.isFollowingFocus())
         return 1;
     QObject::connect(
-        &workspace, &Workspace::applicationActivated, [](const RunningApplication& application) {
+        &focus, &FocusSource::applicationActivated, [](const RunningApplication& application) {
             const auto now = std::chrono::steady_clock::now().time_since_epoch();
             std::printf("%lld %s\n", static_cast<long long>(std::chrono::nanoseconds(now).count()),
                         qPrintable(application.bundleID.value_or(QString())));

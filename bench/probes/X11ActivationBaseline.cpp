@@ -1,6 +1,6 @@
-// The yardstick for the X11 workspace: a plain xcb client that only waits for
+// The yardstick for the X11 focus source: a plain xcb client that only waits for
 // the root window's PropertyNotify on _NET_ACTIVE_WINDOW, the same event the
-// workspace follows, and prints for each one the server's time stamp (ms)
+// focus source follows, and prints for each one the server's time stamp (ms)
 // and the monotonic time (µs) at which it arrived:
 //   B <server ms> <monotonic µs>
 #include "MonotonicClock.h"

@@ -11,17 +11,16 @@
 #include <QDBusConnection>
 #include <QWindow>
 
-AppDelegate::AppDelegate(AppTracker& tracker, DataStore& store, Workspace& workspace,
+AppDelegate::AppDelegate(AppTracker& tracker, DataStore& store, FocusSource& focus,
                          OrbWindowManager& orbWindows, QObject* parent)
-    : QObject(parent), m_tracker(tracker), m_store(store), m_workspace(workspace),
-      m_orbWindows(orbWindows)
+    : QObject(parent), m_tracker(tracker), m_store(store), m_focus(focus), m_orbWindows(orbWindows)
 {}
 
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    m_menuBarController = std::make_unique<MenuBarController>(m_tracker, m_store, m_workspace);
+    m_menuBarController = std::make_unique<MenuBarController>(m_tracker, m_store, m_focus);
     connect(m_menuBarController.get(), &MenuBarController::quitRequested, qApp,
             &QCoreApplication::quit, Qt::QueuedConnection);
     m_orbWindows.setup();

@@ -9,13 +9,13 @@ class FirstFrame;
 class MenuBarController;
 class MenuExport;
 class OrbWindowManager;
-class Workspace;
+class FocusSource;
 
 // Launch and termination order of the program.
 class AppDelegate final : public QObject {
     Q_OBJECT
 public:
-    AppDelegate(AppTracker& tracker, DataStore& store, Workspace& workspace,
+    AppDelegate(AppTracker& tracker, DataStore& store, FocusSource& focus,
                 OrbWindowManager& orbWindows, QObject* parent = nullptr);
     ~AppDelegate() override;
 
@@ -36,7 +36,7 @@ signals:
 private:
     AppTracker& m_tracker;
     DataStore& m_store;
-    Workspace& m_workspace;
+    FocusSource& m_focus;
     OrbWindowManager& m_orbWindows;
     std::unique_ptr<MenuBarController> m_menuBarController;
     std::unique_ptr<MenuExport> m_menuExport;

@@ -1,6 +1,6 @@
 #include "app/PresenceWiring.h"
 
-#include "app/WorkspaceChoice.h"
+#include "app/BackendChoice.h"
 #include "platform/PresenceMonitor.h"
 #include "platform/SessionType.h"
 #include "platform/presence/ClockGapSource.h"

@@ -1,11 +1,11 @@
 #include "app/AppDelegate.h"
 #include "app/AppLog.h"
+#include "app/BackendChoice.h"
 #include "app/InstanceLock.h"
 #include "app/PresenceWiring.h"
 #include "app/SessionRescue.h"
 #include "app/SignalQuit.h"
 #include "app/UiPlatform.h"
-#include "app/WorkspaceChoice.h"
 #include "devices/DeviceCopier.h"
 #include "devices/DeviceIdentity.h"
 #include "limits/LimitSetup.h"
@@ -76,28 +76,28 @@ int main(int argc, char* argv[])
     }
 
     // The long-lived objects, in launch order; each gets what it needs.
-    const std::unique_ptr<Workspace> workspace = chooseWorkspace();
+    const std::unique_ptr<FocusSource> focus = chooseFocusSource();
     // Created 0600 before SQLite opens it, so its journals are 0600 too.
     folder.createFile(QFileInfo(databasePath).fileName());
     DataStore store(databasePath);
     // Its sources come once the orb is on screen (see below).
     PresenceMonitor presence;
-    AppTracker tracker(*workspace, store, {}, {}, &presence);
+    AppTracker tracker(*focus, store, {}, {}, &presence);
     // "Open Dashboard" starts the dashboard when nothing answers at its
     // address (it runs beside us from the autostart entry as a rule).
     DashboardLauncher dashboardLauncher(
-        [&desktop = *workspace](const QUrl& url) { desktop.openURL(url); });
+        [&desktop = *focus](const QUrl& url) { desktop.openURL(url); });
     UserActions::setDashboardLauncher(&dashboardLauncher);
     const auto forgetLauncher = qScopeGuard([] { UserActions::setDashboardLauncher(nullptr); });
     // Categories, limits and goals from Chronvel.conf, followed as it changes.
     LimitSetup limits(
         PresenceSettings::defaultPath(),
-        [&desktop = *workspace](const QString& id) { return desktop.applicationPath(id); },
-        [&desktop = *workspace](const QString& id, const QString& stored) {
+        [&desktop = *focus](const QString& id) { return desktop.applicationPath(id); },
+        [&desktop = *focus](const QString& id, const QString& stored) {
             return desktop.applicationName(id, stored);
         },
         tracker);
-    OrbWindowManager orbWindows(tracker, store, *workspace);
+    OrbWindowManager orbWindows(tracker, store, *focus);
     // Copies of this computer's sessions for the user's other computers, when
     // a sync folder is set; they start once the orb is on screen.
     const DeviceSettings deviceSettings(PresenceSettings::defaultPath());
@@ -113,7 +113,7 @@ int main(int argc, char* argv[])
     }
 
     SignalQuit signalQuit;
-    AppDelegate delegate(tracker, store, *workspace, orbWindows);
+    AppDelegate delegate(tracker, store, *focus, orbWindows);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
     SessionRescue rescue(tracker, store);

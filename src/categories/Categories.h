@@ -16,7 +16,7 @@
 class Categories final {
 public:
     // The desktop entry file of an installed application, by its id
-    // (Workspace::applicationPath in the tracker).
+    // (FocusSource::applicationPath in the tracker).
     using EntryPath = std::function<std::optional<QString>(const QString& bundleID)>;
 
     explicit Categories(EntryPath entryPath, const CategorySettings& settings = {});

@@ -19,9 +19,8 @@ constexpr qreal shadowOpacity = 0.32;
 
 } // namespace
 
-OrbDetailPanel::OrbDetailPanel(AppTracker& tracker, DataStore& store, Workspace& workspace)
-    : FloatingPanel(workspace, shadowMargin),
-      m_view(new OrbDetailView(tracker, store, workspace, this))
+OrbDetailPanel::OrbDetailPanel(AppTracker& tracker, DataStore& store, FocusSource& focus)
+    : FloatingPanel(focus, shadowMargin), m_view(new OrbDetailView(tracker, store, focus, this))
 {
     setObjectName("orbDetailPanel");
     setFixedSize(OrbPlacement::detailWidth + 2 * shadowMargin,

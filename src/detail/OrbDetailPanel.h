@@ -7,7 +7,7 @@
 class AppTracker;
 class DataStore;
 class OrbDetailView;
-class Workspace;
+class FocusSource;
 
 // The 240 x 360 floating window with today's details, shown beside the orb.
 // It keeps its view, and with it the view's state, while it is hidden.
@@ -22,7 +22,7 @@ class OrbDetailPanel final : public FloatingPanel {
 public:
     static constexpr int shadowMargin = 18;
 
-    OrbDetailPanel(AppTracker& tracker, DataStore& store, Workspace& workspace);
+    OrbDetailPanel(AppTracker& tracker, DataStore& store, FocusSource& focus);
     ~OrbDetailPanel() override;
 
     OrbDetailView* view() const { return m_view; }

@@ -9,7 +9,7 @@
 #include "detail/FooterButton.h"
 #include "detail/TodaySection.h"
 #include "floating/ViewGeometry.h"
-#include "platform/Workspace.h"
+#include "platform/FocusSource.h"
 #include "store/DataStore.h"
 #include "support/Colors.h"
 #include "support/SemanticColors.h"
@@ -26,12 +26,12 @@ constexpr QSize panelSize(ViewGeometry::panelWidth, ViewGeometry::panelHeight);
 
 } // namespace
 
-OrbDetailView::OrbDetailView(AppTracker& tracker, DataStore& store, Workspace& workspace,
+OrbDetailView::OrbDetailView(AppTracker& tracker, DataStore& store, FocusSource& focus,
                              QWidget* parent)
-    : QWidget(parent), m_tracker(tracker), m_store(store), m_workspace(workspace),
+    : QWidget(parent), m_tracker(tracker), m_store(store), m_focus(focus),
       m_content(new QWidget(this)), m_header(new DetailHeader(m_content)),
-      m_currentApp(new CurrentAppSection(m_content)),
-      m_today(new TodaySection(workspace, m_content)), m_footer(new DetailFooter(m_content))
+      m_currentApp(new CurrentAppSection(m_content)), m_today(new TodaySection(focus, m_content)),
+      m_footer(new DetailFooter(m_content))
 {
     m_content->setObjectName(QStringLiteral("content"));
     m_header->setObjectName(QStringLiteral("header"));
@@ -84,7 +84,7 @@ OrbDetailView::OrbDetailView(AppTracker& tracker, DataStore& store, Workspace& w
     m_reloadTimer.setInterval(defaultReloadInterval);
     connect(&m_reloadTimer, &QTimer::timeout, this, &OrbDetailView::reload);
 
-    connect(&m_workspace, &Workspace::limitationChanged, this, [this] {
+    connect(&m_focus, &FocusSource::limitationChanged, this, [this] {
         refreshNotice();
         refreshLive();
     });
@@ -103,7 +103,7 @@ OrbDetailView::OrbDetailView(AppTracker& tracker, DataStore& store, Workspace& w
 void OrbDetailView::refreshNotice()
 {
     QStringList lines;
-    if (const QString limitation = m_workspace.limitation(); !limitation.isEmpty())
+    if (const QString limitation = m_focus.limitation(); !limitation.isEmpty())
         lines << limitation;
     if (const QString notice = m_store.notice().text(L10n::isChinese()); !notice.isEmpty())
         lines << notice;
@@ -141,7 +141,7 @@ void OrbDetailView::showToday()
     m_today->retranslate();
     m_today->setUsage(m_todayUsage);
     // The current application may have gained or lost its icon since.
-    m_currentApp->setApplication(m_shownName, m_workspace.applicationIcon(m_shownBundleID));
+    m_currentApp->setApplication(m_shownName, m_focus.applicationIcon(m_shownBundleID));
     emit reloaded();
 }
 
@@ -163,20 +163,20 @@ void OrbDetailView::refreshLive()
     // whose session has ended: the panel shows none. Nor while the desktop
     // hides the active window: whatever the tracker last heard is not
     // what is in front now.
-    const bool blind = !m_workspace.limitation().isEmpty();
+    const bool blind = !m_focus.limitation().isEmpty();
     m_header->setBlind(blind);
     const bool nothing =
         tracking && (blind || (!m_tracker.isAway() && !m_tracker.currentSession()));
     m_header->setNothingActive(nothing);
     const QString bundleID = nothing ? QString() : m_tracker.currentBundleID();
     const QString name =
-        nothing ? QString() : m_workspace.applicationName(bundleID, m_tracker.currentAppName());
+        nothing ? QString() : m_focus.applicationName(bundleID, m_tracker.currentAppName());
     // The icon search walks the running applications, so it runs when the
     // application changes, not on every tick.
     if (bundleID != m_shownBundleID || name != m_shownName) {
         m_shownBundleID = bundleID;
         m_shownName = name;
-        m_currentApp->setApplication(m_shownName, m_workspace.applicationIcon(m_shownBundleID));
+        m_currentApp->setApplication(m_shownName, m_focus.applicationIcon(m_shownBundleID));
     }
     m_currentApp->setDuration(nothing ? 0.0 : m_tracker.sessionDuration());
 }
@@ -221,5 +221,5 @@ void OrbDetailView::openDashboard()
 {
     // The panel goes first, so it is out of the way even when nothing opens.
     emit hideRequested();
-    UserActions::openDashboard(m_workspace);
+    UserActions::openDashboard(m_focus);
 }

@@ -13,7 +13,7 @@ class DetailFooter;
 class DetailHeader;
 class QVBoxLayout;
 class TodaySection;
-class Workspace;
+class FocusSource;
 
 // The content of the detail panel: tracking status, the current application,
 // today's total and list, and the footer actions.
@@ -29,7 +29,7 @@ class OrbDetailView final : public QWidget {
 public:
     static constexpr int defaultReloadInterval = 10'000; // ms
 
-    OrbDetailView(AppTracker& tracker, DataStore& store, Workspace& workspace,
+    OrbDetailView(AppTracker& tracker, DataStore& store, FocusSource& focus,
                   QWidget* parent = nullptr);
     ~OrbDetailView() override;
 
@@ -72,7 +72,7 @@ private:
 
     AppTracker& m_tracker;
     DataStore& m_store;
-    Workspace& m_workspace;
+    FocusSource& m_focus;
 
     QVBoxLayout* m_outer = nullptr;
     QWidget* m_content;

@@ -3,7 +3,7 @@
 #include "detail/AppIcon.h"
 #include "detail/AppRow.h"
 #include "detail/TextLine.h"
-#include "platform/Workspace.h"
+#include "platform/FocusSource.h"
 #include "support/text/L10n.h"
 #include "support/text/TimeFormatter.h"
 
@@ -11,8 +11,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-TodaySection::TodaySection(const Workspace& workspace, QWidget* parent)
-    : QWidget(parent), m_workspace(workspace),
+TodaySection::TodaySection(const FocusSource& focus, QWidget* parent)
+    : QWidget(parent), m_focus(focus),
       m_heading(new TextLine(DetailStyle::font(10, QFont::DemiBold),
                              SemanticColors::Role::SecondaryLabel, this)),
       m_total(new TextLine(DetailStyle::monoFont(10), SemanticColors::Role::SecondaryLabel, this)),
@@ -78,7 +78,7 @@ void TodaySection::setUsage(const QList<AppUsageSummary>& usage)
     m_total->setText(TimeFormatter::compact(total));
 
     // One walk of the running applications serves the whole list.
-    const QList<RunningApplication> running = m_workspace.runningApplications();
+    const QList<RunningApplication> running = m_focus.runningApplications();
     QHash<QString, AppRow*> kept;
     QList<AppRow*> order;
     order.reserve(usage.size());
@@ -89,8 +89,8 @@ void TodaySection::setUsage(const QList<AppUsageSummary>& usage)
             row = new AppRow(m_rowsWidget);
         // Named in the language of the moment, whatever the rows were stored in.
         AppUsageSummary shown = entry;
-        shown.appName = m_workspace.applicationName(entry.bundleID, entry.appName);
-        row->setUsage(shown, m_workspace.applicationIcon(entry.bundleID, running));
+        shown.appName = m_focus.applicationName(entry.bundleID, entry.appName);
+        row->setUsage(shown, m_focus.applicationIcon(entry.bundleID, running));
         // The store gives each identity once; should one come twice, the
         // second row is shown but not kept for the next list.
         if (kept.contains(entry.id))

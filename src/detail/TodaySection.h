@@ -10,7 +10,7 @@ class AppRow;
 class QScrollArea;
 class QVBoxLayout;
 class TextLine;
-class Workspace;
+class FocusSource;
 
 // Today's heading and total, then either the list of applications used today
 // (scrolling, without visible scroll bars, once taller than 160 pt) or a note
@@ -20,7 +20,7 @@ class TodaySection final : public QWidget {
 public:
     static constexpr int maxListHeight = 160;
 
-    explicit TodaySection(const Workspace& workspace, QWidget* parent = nullptr);
+    explicit TodaySection(const FocusSource& focus, QWidget* parent = nullptr);
 
     // Shows a new list, in its order. Rows are kept by bundle identifier, so
     // an application that stays in the list keeps its row (and whether the
@@ -34,7 +34,7 @@ public:
 private:
     void placeRows(const QList<AppRow*>& order);
 
-    const Workspace& m_workspace;
+    const FocusSource& m_focus;
     TextLine* m_heading;
     TextLine* m_total;
     TextLine* m_empty;

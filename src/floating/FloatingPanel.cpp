@@ -2,7 +2,7 @@
 
 #include "floating/FloatingWindow.h"
 #include "floating/StickyWindow.h"
-#include "platform/Workspace.h"
+#include "platform/FocusSource.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -15,11 +15,11 @@ constexpr int shadowRequestRepeat = 500; // ms
 
 } // namespace
 
-FloatingPanel::FloatingPanel(Workspace& workspace, int margin)
-    : m_workspace(workspace), m_margin(margin), m_drag(*this)
+FloatingPanel::FloatingPanel(FocusSource& focus, int margin)
+    : m_focus(focus), m_margin(margin), m_drag(*this)
 {
     FloatingWindow::configure(*this);
-    new StickyWindow(*this, workspace);
+    new StickyWindow(*this, focus);
     // Always an alpha channel: a compositor may start at any time, and the
     // shape takes care of the pixels while there is none.
     setAttribute(Qt::WA_TranslucentBackground);
@@ -29,7 +29,7 @@ FloatingPanel::~FloatingPanel() = default;
 
 bool FloatingPanel::isCompositing() const
 {
-    return m_workspace.isCompositing();
+    return m_focus.isCompositing();
 }
 
 void FloatingPanel::compositingChanged(bool) {}
@@ -47,8 +47,7 @@ void FloatingPanel::releaseWindow()
 
 void FloatingPanel::startShaping()
 {
-    connect(&m_workspace, &Workspace::compositingChanged, this,
-            &FloatingPanel::onCompositingChanged);
+    connect(&m_focus, &FocusSource::compositingChanged, this, &FloatingPanel::onCompositingChanged);
     onCompositingChanged(isCompositing());
 }
 
@@ -68,7 +67,7 @@ void FloatingPanel::applyShape()
         clearMask();
     // The native window may not exist yet; showEvent comes back here.
     if (QWindow* handle = windowHandle(); handle && testAttribute(Qt::WA_WState_Created))
-        m_workspace.setInputRegion(handle, hitRegion());
+        m_focus.setInputRegion(handle, hitRegion());
 }
 
 // A native window made anew has lost the input shape of the old one; and
@@ -80,8 +79,8 @@ void FloatingPanel::showEvent(QShowEvent* event)
     // Not yet mapped: a floating helper never takes the focus from the
     // window the user works in (which would also be tracked as ours).
     if (QWindow* handle = windowHandle()) {
-        m_workspace.keepFromFocus(handle);
-        m_workspace.refuseCompositorShadow(handle);
+        m_focus.keepFromFocus(handle);
+        m_focus.refuseCompositorShadow(handle);
     }
     applyShape();
     if (QWindow* handle = windowHandle()) {
@@ -99,10 +98,10 @@ bool FloatingPanel::eventFilter(QObject* watched, QEvent* event)
         // The window manager's frame exists now. A compositor hears of a
         // change only once it has seen the window mapped, which may come
         // after our first expose: the request is made again a moment later.
-        m_workspace.refuseCompositorShadow(windowHandle());
+        m_focus.refuseCompositorShadow(windowHandle());
         QTimer::singleShot(shadowRequestRepeat, this, [this] {
             if (isVisible() && windowHandle())
-                m_workspace.refuseCompositorShadow(windowHandle());
+                m_focus.refuseCompositorShadow(windowHandle());
         });
         applyShape();
     }

@@ -5,7 +5,7 @@
 #include <QMargins>
 #include <QWidget>
 
-class Workspace;
+class FocusSource;
 
 // A floating window whose body is surrounded by a transparent margin for what
 // is drawn outside it (a glow, a shadow). Frameless, above other windows, on
@@ -24,7 +24,7 @@ class Workspace;
 class FloatingPanel : public QWidget {
     Q_OBJECT
 public:
-    FloatingPanel(Workspace& workspace, int margin);
+    FloatingPanel(FocusSource& focus, int margin);
     ~FloatingPanel() override;
 
     // The body's rectangle on screen, and placing the window by its body.
@@ -62,7 +62,7 @@ protected:
     // asked for.
     void startShaping();
 
-    Workspace& workspace() const { return m_workspace; }
+    FocusSource& focus() const { return m_focus; }
 
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,7 +74,7 @@ private:
     QMargins margins() const { return {m_margin, m_margin, m_margin, m_margin}; }
     void onCompositingChanged(bool compositing);
 
-    Workspace& m_workspace;
+    FocusSource& m_focus;
     int m_margin;
     WindowDrag m_drag;
     bool m_awaitingExpose = false;

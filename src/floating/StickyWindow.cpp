@@ -1,13 +1,13 @@
 #include "floating/StickyWindow.h"
 
-#include "platform/Workspace.h"
+#include "platform/FocusSource.h"
 
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
 
-StickyWindow::StickyWindow(QWidget& window, Workspace& workspace)
-    : QObject(&window), m_window(window), m_workspace(workspace)
+StickyWindow::StickyWindow(QWidget& window, FocusSource& focus)
+    : QObject(&window), m_window(window), m_focus(focus)
 {
     window.installEventFilter(this);
 }
@@ -19,11 +19,11 @@ bool StickyWindow::eventFilter(QObject* watched, QEvent* event)
         handle->removeEventFilter(this);
         handle->installEventFilter(this);
         m_awaitingExpose = true;
-        m_workspace.showOnAllDesktops(handle);
+        m_focus.showOnAllDesktops(handle);
     } else if (watched == handle && event->type() == QEvent::Expose && m_awaitingExpose &&
                handle->isExposed()) {
         m_awaitingExpose = false;
-        m_workspace.showOnAllDesktops(handle);
+        m_focus.showOnAllDesktops(handle);
     }
     return false;
 }

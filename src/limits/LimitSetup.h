@@ -18,7 +18,7 @@ class LimitSetup final : public QObject {
 public:
     // The name an application is told by in the language of the moment, from
     // its id and the name its sessions were stored under
-    // (Workspace::applicationName in the tracker).
+    // (FocusSource::applicationName in the tracker).
     using AppName = std::function<QString(const QString& bundleID, const QString& stored)>;
 
     // Reads the file; measures nothing until started.

@@ -3,7 +3,7 @@
 #include "menubar/MenuItems.h"
 #include "menubar/MenuShortcuts.h"
 #include "menubar/TrayGlyph.h"
-#include "platform/Workspace.h"
+#include "platform/FocusSource.h"
 #include "store/DataStore.h"
 #include "support/text/L10n.h"
 #include "support/text/TimeFormatter.h"
@@ -23,9 +23,9 @@ QString tr2(const char* chinese, const char* english)
 
 } // namespace
 
-MenuBarController::MenuBarController(AppTracker& tracker, DataStore& store, Workspace& workspace,
+MenuBarController::MenuBarController(AppTracker& tracker, DataStore& store, FocusSource& focus,
                                      QObject* parent)
-    : QObject(parent), m_tracker(tracker), m_store(store), m_workspace(workspace),
+    : QObject(parent), m_tracker(tracker), m_store(store), m_focus(focus),
       m_menu(std::make_unique<QMenu>()), m_refreshTimer(this)
 {
     m_menu->setObjectName(QStringLiteral("chronvelMenu"));
@@ -79,7 +79,7 @@ void MenuBarController::setupContents()
     connect(&m_tracker, &AppTracker::trackingChanged, this, &MenuBarController::buildMenu);
     // New figures read from the file (an open menu takes them when it closes).
     connect(&m_tracker, &AppTracker::todayUsageChanged, this, &MenuBarController::buildMenu);
-    connect(&m_workspace, &Workspace::limitationChanged, this, &MenuBarController::buildMenu);
+    connect(&m_focus, &FocusSource::limitationChanged, this, &MenuBarController::buildMenu);
     connect(&m_store, &DataStore::savingProblemChanged, this, &MenuBarController::buildMenu);
     connect(&m_store, &DataStore::noticeChanged, this, &MenuBarController::buildMenu);
     // Once the orb is up and start-up is over, not when the user clicks.
@@ -121,7 +121,7 @@ void MenuBarController::configureButton()
 QStringList MenuBarController::statusLines() const
 {
     QStringList lines;
-    if (const QString limitation = m_workspace.limitation(); !limitation.isEmpty())
+    if (const QString limitation = m_focus.limitation(); !limitation.isEmpty())
         lines.append(limitation);
     if (m_moreStatusLines)
         lines.append(m_moreStatusLines());
@@ -165,12 +165,12 @@ void MenuBarController::buildMenu()
     menu->addSeparator();
 
     if (!usage.isEmpty()) {
-        const QList<RunningApplication> running = m_workspace.runningApplications();
+        const QList<RunningApplication> running = m_focus.runningApplications();
         for (qsizetype i = 0; i < qMin<qsizetype>(usage.size(), 5); ++i) {
             const AppUsageSummary& entry = usage[i];
             // Named in the language of this build, whatever the rows were stored in.
             const QString name = menu->fontMetrics().elidedText(
-                m_workspace.applicationName(entry.bundleID, entry.appName), Qt::ElideRight,
+                m_focus.applicationName(entry.bundleID, entry.appName), Qt::ElideRight,
                 MenuItems::rowNameWidth);
             QString text = QStringLiteral("  ") + MenuItems::escaped(name) + QStringLiteral("   ") +
                            TimeFormatter::compact(entry.totalDuration);
@@ -178,8 +178,7 @@ void MenuBarController::buildMenu()
                     m_rowNote ? m_rowNote(entry.bundleID) : std::nullopt)
                 text += QStringLiteral("  · ") + MenuItems::escaped(*note);
             QAction* row = menu->addAction(text);
-            if (const QIcon icon = m_workspace.applicationIcon(entry.bundleID, running);
-                !icon.isNull())
+            if (const QIcon icon = m_focus.applicationIcon(entry.bundleID, running); !icon.isNull())
                 row->setIcon(MenuItems::rowIcon(icon));
             // Which application, for a menu drawn elsewhere (MenuExport).
             row->setData(entry.bundleID);
@@ -226,5 +225,5 @@ void MenuBarController::handleToggle()
 
 void MenuBarController::handleOpenDashboard()
 {
-    UserActions::openDashboard(m_workspace);
+    UserActions::openDashboard(m_focus);
 }

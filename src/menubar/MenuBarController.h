@@ -10,7 +10,7 @@ class AppTracker;
 class DataStore;
 class QMenu;
 class QSystemTrayIcon;
-class Workspace;
+class FocusSource;
 
 // The tray icon and its menu: today's total, the five applications used
 // longest today, pause or resume, the dashboard and quit.
@@ -23,7 +23,7 @@ class Workspace;
 class MenuBarController final : public QObject {
     Q_OBJECT
 public:
-    MenuBarController(AppTracker& tracker, DataStore& store, Workspace& workspace,
+    MenuBarController(AppTracker& tracker, DataStore& store, FocusSource& focus,
                       QObject* parent = nullptr);
     ~MenuBarController() override;
 
@@ -72,7 +72,7 @@ private:
 
     AppTracker& m_tracker;
     DataStore& m_store;
-    Workspace& m_workspace;
+    FocusSource& m_focus;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
     std::unique_ptr<QMenu> m_menu;
     QTimer m_refreshTimer;

@@ -1,6 +1,6 @@
 #include "orb/FloatingOrbView.h"
 
-#include "platform/Workspace.h"
+#include "platform/FocusSource.h"
 #include "support/text/TimeFormatter.h"
 #include "tracking/AppTracker.h"
 
@@ -26,9 +26,9 @@ qint64 monotonicMs()
 
 } // namespace
 
-FloatingOrbView::FloatingOrbView(AppTracker& tracker, Workspace& workspace, QWidget* parent,
+FloatingOrbView::FloatingOrbView(AppTracker& tracker, FocusSource& focus, QWidget* parent,
                                  Clock clock)
-    : QWidget(parent), m_tracker(tracker), m_workspace(workspace),
+    : QWidget(parent), m_tracker(tracker), m_focus(focus),
       m_clock(clock ? std::move(clock) : Clock(monotonicMs)), m_spring(hoverResponse, hoverDamping)
 {
     setFixedSize(OrbLayers::side, OrbLayers::side);
@@ -49,7 +49,7 @@ FloatingOrbView::FloatingOrbView(AppTracker& tracker, Workspace& workspace, QWid
     // applications, which may give the shown application a window icon of its
     // own. Another application's activation leaves the shown icon as it is:
     // when the tracker follows it, its change brings the new icon.
-    connect(&workspace, &Workspace::applicationActivated, this,
+    connect(&focus, &FocusSource::applicationActivated, this,
             [this](const RunningApplication& application) {
                 if (application.bundleID.value_or(QString()) == m_bundleID && lookUpIcon())
                     update(contentRect());
@@ -179,7 +179,7 @@ void FloatingOrbView::onTrackingChanged()
 // an icon, if only the generic one.
 bool FloatingOrbView::lookUpIcon()
 {
-    const QIcon icon = m_workspace.applicationIcon(m_bundleID);
+    const QIcon icon = m_focus.applicationIcon(m_bundleID);
     if (icon.cacheKey() == m_content.icon().cacheKey())
         return false;
     m_content.setIcon(icon);

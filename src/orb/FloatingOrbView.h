@@ -11,7 +11,7 @@
 #include <functional>
 
 class AppTracker;
-class Workspace;
+class FocusSource;
 
 // The orb: a glowing yellow ball showing the tracked application's icon and
 // the running time of its session. While tracking is on, a ring pulses out
@@ -34,7 +34,7 @@ public:
     // Milliseconds on a monotonic clock; tests pass their own.
     using Clock = std::function<qint64()>;
 
-    FloatingOrbView(AppTracker& tracker, Workspace& workspace, QWidget* parent = nullptr,
+    FloatingOrbView(AppTracker& tracker, FocusSource& focus, QWidget* parent = nullptr,
                     Clock clock = {});
     ~FloatingOrbView() override;
 
@@ -88,7 +88,7 @@ private:
     QRect scaledRect(const QRectF& contentArea) const;
 
     AppTracker& m_tracker;
-    Workspace& m_workspace;
+    FocusSource& m_focus;
     Clock m_clock;
     QTimer m_timer;
 

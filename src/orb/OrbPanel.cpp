@@ -3,9 +3,9 @@
 #include <QMouseEvent>
 #include <QWindow>
 
-OrbPanel::OrbPanel(AppTracker& tracker, Workspace& workspace, FloatingOrbView::Clock clock)
-    : FloatingPanel(workspace, OrbLayers::margin),
-      m_view(new FloatingOrbView(tracker, workspace, this, std::move(clock)))
+OrbPanel::OrbPanel(AppTracker& tracker, FocusSource& focus, FloatingOrbView::Clock clock)
+    : FloatingPanel(focus, OrbLayers::margin),
+      m_view(new FloatingOrbView(tracker, focus, this, std::move(clock)))
 {
     setObjectName("orbPanel");
     setFixedSize(OrbLayers::side, OrbLayers::side);

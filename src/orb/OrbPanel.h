@@ -6,7 +6,7 @@
 #include <optional>
 
 class AppTracker;
-class Workspace;
+class FocusSource;
 
 // The floating window that holds the orb. The window is larger than the ball
 // so that the glow and the ring's widest sweep are drawn whole; only the
@@ -20,7 +20,7 @@ class Workspace;
 class OrbPanel final : public FloatingPanel {
     Q_OBJECT
 public:
-    OrbPanel(AppTracker& tracker, Workspace& workspace, FloatingOrbView::Clock clock = {});
+    OrbPanel(AppTracker& tracker, FocusSource& focus, FloatingOrbView::Clock clock = {});
     ~OrbPanel() override;
 
     FloatingOrbView* view() const { return m_view; }

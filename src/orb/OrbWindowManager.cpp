@@ -10,9 +10,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-OrbWindowManager::OrbWindowManager(AppTracker& tracker, DataStore& store, Workspace& workspace,
+OrbWindowManager::OrbWindowManager(AppTracker& tracker, DataStore& store, FocusSource& focus,
                                    ScreenArea screenArea, QObject* parent)
-    : QObject(parent), m_tracker(tracker), m_store(store), m_workspace(workspace),
+    : QObject(parent), m_tracker(tracker), m_store(store), m_focus(focus),
       m_screenArea(screenArea ? std::move(screenArea) : ScreenArea(availableArea))
 {}
 
@@ -30,7 +30,7 @@ std::optional<QRect> OrbWindowManager::availableArea(std::optional<QPoint> point
 
 void OrbWindowManager::setup()
 {
-    m_orbPanel = std::make_unique<OrbPanel>(m_tracker, m_workspace);
+    m_orbPanel = std::make_unique<OrbPanel>(m_tracker, m_focus);
     m_orbPanel->placeAt(OrbPlacement::orbOrigin(m_screenArea(std::nullopt)));
     connect(m_orbPanel.get(), &OrbPanel::clicked, this, &OrbWindowManager::toggleDetail);
     // Runs after the event that moved the orb has been handled.
@@ -69,7 +69,7 @@ void OrbWindowManager::showDetail()
     if (!m_orbPanel)
         return;
     if (!m_detailPanel) {
-        m_detailPanel = std::make_unique<OrbDetailPanel>(m_tracker, m_store, m_workspace);
+        m_detailPanel = std::make_unique<OrbDetailPanel>(m_tracker, m_store, m_focus);
         OrbDetailView* view = m_detailPanel->view();
         connect(view, &OrbDetailView::hideRequested, this, &OrbWindowManager::hideDetail);
         connect(view, &OrbDetailView::quitRequested, QCoreApplication::instance(),

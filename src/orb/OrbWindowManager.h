@@ -11,7 +11,7 @@ class AppTracker;
 class DataStore;
 class OrbDetailPanel;
 class OrbPanel;
-class Workspace;
+class FocusSource;
 
 // Owns the floating orb and its detail panel. setup() shows the orb in the
 // top-right corner of the primary screen; a click on the orb shows or hides
@@ -24,7 +24,7 @@ public:
     // when no point is given or no screen holds it; absent without screens.
     using ScreenArea = std::function<std::optional<QRect>(std::optional<QPoint>)>;
 
-    OrbWindowManager(AppTracker& tracker, DataStore& store, Workspace& workspace,
+    OrbWindowManager(AppTracker& tracker, DataStore& store, FocusSource& focus,
                      ScreenArea screenArea = {}, QObject* parent = nullptr);
     ~OrbWindowManager() override;
 
@@ -51,7 +51,7 @@ private:
 
     AppTracker& m_tracker;
     DataStore& m_store;
-    Workspace& m_workspace;
+    FocusSource& m_focus;
     ScreenArea m_screenArea;
     bool m_isDetailVisible = false;
     std::unique_ptr<OrbPanel> m_orbPanel;

@@ -6,7 +6,7 @@ class QWindow;
 // Requests about our own floating windows, made of the display server those
 // windows live on. That is not always the one that tells the focus: in a
 // Wayland session the windows are XWayland's while a compositor protocol
-// reports the active window, so a workspace may be handed services of
+// reports the active window, so a focus source may be handed services of
 // another server.
 class WindowServices {
 public:

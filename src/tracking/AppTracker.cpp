@@ -1,7 +1,7 @@
 #include "tracking/AppTracker.h"
 
+#include "platform/FocusSource.h"
 #include "platform/PresenceMonitor.h"
-#include "platform/Workspace.h"
 #include "store/DataStore.h"
 #include "store/StoredText.h"
 
@@ -39,8 +39,8 @@ void addTo(QList<AppUsageSummary>& usage, const QString& bundleID, const QString
 
 } // namespace
 
-AppTracker::AppTracker(Workspace& workspace, DataStore& store, Clock clock, QObject* parent)
-    : AppTracker(workspace, store, clock, {}, nullptr, parent)
+AppTracker::AppTracker(FocusSource& focus, DataStore& store, Clock clock, QObject* parent)
+    : AppTracker(focus, store, clock, {}, nullptr, parent)
 {
     // Callers that give only a wall clock measure lengths on it as well.
     if (clock) {
@@ -51,9 +51,9 @@ AppTracker::AppTracker(Workspace& workspace, DataStore& store, Clock clock, QObj
     }
 }
 
-AppTracker::AppTracker(Workspace& workspace, DataStore& store, Clock wallClock,
+AppTracker::AppTracker(FocusSource& focus, DataStore& store, Clock wallClock,
                        SteadyClock steadyClock, PresenceMonitor* presence, QObject* parent)
-    : QObject(parent), m_workspace(workspace), m_store(store), m_wall(std::move(wallClock)),
+    : QObject(parent), m_focus(focus), m_store(store), m_wall(std::move(wallClock)),
       m_steady(std::move(steadyClock)), m_presence(presence)
 {
     if (!m_wall)
@@ -97,15 +97,15 @@ void AppTracker::startTracking()
     if (m_isTracking)
         return;
     setTracking(true);
-    m_workspaceConnections = {
-        connect(&m_workspace, &Workspace::applicationActivated, this, &AppTracker::appDidActivate),
-        connect(&m_workspace, &Workspace::nothingActive, this, &AppTracker::desktopEmptied)};
+    m_focusConnections = {
+        connect(&m_focus, &FocusSource::applicationActivated, this, &AppTracker::appDidActivate),
+        connect(&m_focus, &FocusSource::nothingActive, this, &AppTracker::desktopEmptied)};
     startTick();
     armMidnightTimer();
     m_desktopEmpty = false;
     // While away the user's return opens the first session.
     if (!m_isAway) {
-        if (const std::optional<RunningApplication> frontmost = m_workspace.frontmostApplication())
+        if (const std::optional<RunningApplication> frontmost = m_focus.frontmostApplication())
             beginSession(*frontmost, m_steady());
     }
     emit trackingChanged();
@@ -120,9 +120,9 @@ void AppTracker::stopTracking()
     m_tickTimer.stop();
     m_emptyGrace.stop();
     m_midnightTimer.stop();
-    for (const QMetaObject::Connection& connection : std::as_const(m_workspaceConnections))
+    for (const QMetaObject::Connection& connection : std::as_const(m_focusConnections))
         disconnect(connection);
-    m_workspaceConnections.clear();
+    m_focusConnections.clear();
     setCurrentAppName(QString());
     setCurrentBundleID(QString());
     setSessionDuration(0);
@@ -156,7 +156,7 @@ void AppTracker::emptyGraceOver()
 {
     // A window of the same application came back within the grace: that is
     // no activation, and the session goes on.
-    if (!m_isTracking || !m_emptySince || m_workspace.isAnythingActive())
+    if (!m_isTracking || !m_emptySince || m_focus.isAnythingActive())
         return;
     m_desktopEmpty = true;
     if (m_currentSession) {
@@ -185,7 +185,7 @@ void AppTracker::presenceBack(SteadyPoint at)
     setAway(false);
     if (!m_isTracking || m_desktopEmpty || m_currentSession)
         return;
-    if (const std::optional<RunningApplication> frontmost = m_workspace.frontmostApplication())
+    if (const std::optional<RunningApplication> frontmost = m_focus.frontmostApplication())
         beginSession(*frontmost, boundary(at));
 }
 

@@ -14,7 +14,7 @@
 
 class DataStore;
 class PresenceMonitor;
-class Workspace;
+class FocusSource;
 
 // Watches which application is frontmost and cuts time into sessions. Every
 // finished session of at least one second goes to the store; one that ends
@@ -40,8 +40,8 @@ public:
     static constexpr std::chrono::milliseconds emptyDesktopGrace{1000};
 
     // With only a wall clock given, lengths follow that same clock.
-    AppTracker(Workspace& workspace, DataStore& store, Clock clock = {}, QObject* parent = nullptr);
-    AppTracker(Workspace& workspace, DataStore& store, Clock wallClock, SteadyClock steadyClock,
+    AppTracker(FocusSource& focus, DataStore& store, Clock clock = {}, QObject* parent = nullptr);
+    AppTracker(FocusSource& focus, DataStore& store, Clock wallClock, SteadyClock steadyClock,
                PresenceMonitor* presence, QObject* parent = nullptr);
     ~AppTracker() override;
 
@@ -136,7 +136,7 @@ private:
     void todayRead(const std::optional<AppSession>& askedWith, TimePoint day,
                    QList<AppUsageSummary> usage);
 
-    Workspace& m_workspace;
+    FocusSource& m_focus;
     DataStore& m_store;
     Clock m_wall;
     SteadyClock m_steady;
@@ -160,7 +160,7 @@ private:
     QTimer m_tickTimer; // running while tracking is on
     QTimer m_emptyGrace;
     QTimer m_midnightTimer;
-    QList<QMetaObject::Connection> m_workspaceConnections;
+    QList<QMetaObject::Connection> m_focusConnections;
 
     // Today without the session named by m_todayLeftOut (the open one, or
     // none): the store's last answer, plus the sessions that ended since.

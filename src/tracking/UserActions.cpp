@@ -1,6 +1,6 @@
 #include "tracking/UserActions.h"
 
-#include "platform/Workspace.h"
+#include "platform/FocusSource.h"
 #include "support/Dashboard.h"
 #include "support/DashboardLauncher.h"
 #include "tracking/AppTracker.h"
@@ -19,7 +19,7 @@ void UserActions::togglePause(AppTracker& tracker)
         tracker.startTracking();
 }
 
-bool UserActions::openDashboard(Workspace& workspace)
+bool UserActions::openDashboard(FocusSource& focus)
 {
     const QUrl url = Dashboard::url();
     if (!url.isValid())
@@ -28,7 +28,7 @@ bool UserActions::openDashboard(Workspace& workspace)
         g_launcher->open(url);
         return true;
     }
-    return workspace.openURL(url);
+    return focus.openURL(url);
 }
 
 void UserActions::setDashboardLauncher(DashboardLauncher* launcher)

@@ -2,7 +2,7 @@
 
 class AppTracker;
 class DashboardLauncher;
-class Workspace;
+class FocusSource;
 
 // What the user can ask for from both the tray menu and the detail panel's
 // footer. Kept in one place so the two can never disagree on what "pause" or
@@ -17,7 +17,7 @@ void togglePause(AppTracker& tracker);
 // not be handed over. Nothing answers back: the dashboard is another program.
 // With a launcher set, the launcher opens it, starting the dashboard first
 // when nothing answers at its address.
-bool openDashboard(Workspace& workspace);
+bool openDashboard(FocusSource& focus);
 
 // The program sets one for its whole run (and null before it goes); without
 // one the address is handed over as it is.

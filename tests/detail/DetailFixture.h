@@ -16,8 +16,8 @@ struct DetailFixture : TrackerRig {
     {
         const QString path = QStringLiteral("/apps/%1.desktop").arg(bundleID);
         const QIcon icon = solidIcon(colour);
-        workspace.installedPaths.insert(bundleID, path);
-        workspace.fileIcons.insert(path, icon);
+        focus.installedPaths.insert(bundleID, path);
+        focus.fileIcons.insert(path, icon);
         return icon;
     }
 };

@@ -36,7 +36,7 @@ protected:
         setLanguage("en_US.UTF-8");
         QApplication::setPalette(QPalette(QColor(236, 236, 236)));
         f = std::make_unique<DetailFixture>();
-        view = std::make_unique<OrbDetailView>(f->tracker, f->store, f->workspace);
+        view = std::make_unique<OrbDetailView>(f->tracker, f->store, f->focus);
     }
     void stop()
     {

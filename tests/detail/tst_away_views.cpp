@@ -41,14 +41,14 @@ bool isRed(const QColor& c)
 // the orb's animation clock stands still, so only the tracker's tick repaints.
 struct Views {
     DetailFixture f;
-    FloatingOrbView orb{f.tracker, f.workspace, nullptr, [] { return qint64(1'000'000); }};
-    OrbDetailView detail{f.tracker, f.store, f.workspace};
-    MenuBarController menu{f.tracker, f.store, f.workspace};
+    FloatingOrbView orb{f.tracker, f.focus, nullptr, [] { return qint64(1'000'000); }};
+    OrbDetailView detail{f.tracker, f.store, f.focus};
+    MenuBarController menu{f.tracker, f.store, f.focus};
 
     Views()
     {
-        f.workspace.frontmost = FakeWorkspace::app("org.example.editor", "Editor", 7);
-        f.workspace.running = {*f.workspace.frontmost};
+        f.focus.frontmost = FakeFocusSource::app("org.example.editor", "Editor", 7);
+        f.focus.running = {*f.focus.frontmost};
         menu.setup();
         orb.show();
         detail.show();
@@ -68,10 +68,10 @@ struct Views {
             else if (step == "back")
                 f.comeBack();
             else if (step == "empty") { // nothing active since 2 s, past the grace
-                f.workspace.emptyDesktop(f.tracker.steadyClock()() - std::chrono::seconds(2));
+                f.focus.emptyDesktop(f.tracker.steadyClock()() - std::chrono::seconds(2));
                 QTest::qWait(50);
             } else if (step == "editor")
-                f.workspace.activate(*f.workspace.frontmost);
+                f.focus.activate(*f.focus.frontmost);
             else
                 QFAIL(qPrintable("unknown step " + step));
         }

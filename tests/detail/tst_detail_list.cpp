@@ -153,7 +153,7 @@ private slots:
     void longNamesAreShortened()
     {
         const QString name(80, QLatin1Char('W'));
-        f->workspace.frontmost = FakeWorkspace::app("long", name);
+        f->focus.frontmost = FakeFocusSource::app("long", name);
         f->saveToday("long", name, 120);
         f->tracker.startTracking();
         view->show();
@@ -184,11 +184,11 @@ private slots:
         const auto catalog =
             DesktopEntryCatalog::read({dir.filePath("applications")}, "en_US.UTF-8", nullptr);
         const AppNames names([catalog] { return catalog; });
-        f->workspace.names = &names;
+        f->focus.names = &names;
 
         f->saveToday("org.example.Files", "Files", 120);
         f->saveToday("XClock", "XClock", 60, 5);
-        f->workspace.frontmost = FakeWorkspace::app("org.example.Files", "Files");
+        f->focus.frontmost = FakeFocusSource::app("org.example.Files", "Files");
         setLanguage("zh_CN.UTF-8");
         f->tracker.startTracking();
         view->show();

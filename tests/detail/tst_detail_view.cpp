@@ -83,9 +83,8 @@ private slots:
         QFETCH(QString, emptyText);
         setLanguage(locale.constData());
         const QIcon frontIcon = solidIcon(Qt::red);
-        f->workspace.frontmost =
-            RunningApplication{"Editor", "org.example.editor", frontIcon, 7, {}};
-        f->workspace.running = {*f->workspace.frontmost};
+        f->focus.frontmost = RunningApplication{"Editor", "org.example.editor", frontIcon, 7, {}};
+        f->focus.running = {*f->focus.frontmost};
         if (tracking)
             f->tracker.startTracking();
         view->show();
@@ -140,7 +139,7 @@ private slots:
     // The live part follows the tracker at once; the list waits for a reload.
     void pauseAndResumeFromTheFooter()
     {
-        f->workspace.frontmost = FakeWorkspace::app("org.example.editor", "Editor");
+        f->focus.frontmost = FakeFocusSource::app("org.example.editor", "Editor");
         f->tracker.startTracking();
         view->show();
         QVERIFY(view->todayUsage().isEmpty());
@@ -197,7 +196,7 @@ private slots:
         QFETCH(double, minimum);
         QFETCH(QColor, exact);
         QApplication::setPalette(QPalette(window));
-        f->workspace.frontmost = FakeWorkspace::app("org.example.editor", "Editor");
+        f->focus.frontmost = FakeFocusSource::app("org.example.editor", "Editor");
         f->tracker.startTracking();
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
@@ -235,7 +234,7 @@ private slots:
     void notSavingShowsInTheStatusLine()
     {
         setLanguage("en_US.UTF-8");
-        f->workspace.frontmost = FakeWorkspace::app("org.example.editor", "Editor");
+        f->focus.frontmost = FakeFocusSource::app("org.example.editor", "Editor");
         f->tracker.startTracking();
         view->show();
         QVERIFY(f->store.flush());
@@ -301,16 +300,16 @@ private slots:
 
         QTest::mouseClick(view->findChild<QAbstractButton*>("closeButton"), Qt::LeftButton);
         QCOMPARE(hides.size(), 1);
-        QVERIFY(f->workspace.openedURLs.isEmpty());
+        QVERIFY(f->focus.openedURLs.isEmpty());
 
         // The panel is asked to hide before the address is opened.
         qsizetype openedAtHide = -1;
         connect(view.get(), &OrbDetailView::hideRequested, this,
-                [&] { openedAtHide = f->workspace.openedURLs.size(); });
+                [&] { openedAtHide = f->focus.openedURLs.size(); });
         QTest::mouseClick(part<FooterButton>("dashboardButton"), Qt::LeftButton);
         QCOMPARE(hides.size(), 2);
         QCOMPARE(openedAtHide, 0);
-        QCOMPARE(f->workspace.openedURLs,
+        QCOMPARE(f->focus.openedURLs,
                  QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:1012/dashboard"))});
         QCOMPARE(quits.size(), 0);
 
@@ -339,8 +338,8 @@ private slots:
         QFETCH(QString, blindStatus);
         QFETCH(QString, trackingStatus);
         setLanguage(locale.constData());
-        f->workspace.frontmost = RunningApplication{"Editor", "org.example.editor", {}, 7, {}};
-        f->workspace.running = {*f->workspace.frontmost};
+        f->focus.frontmost = RunningApplication{"Editor", "org.example.editor", {}, 7, {}};
+        f->focus.running = {*f->focus.frontmost};
         f->tracker.startTracking();
         view->show();
         const QPalette& palette = view->palette();
@@ -348,14 +347,14 @@ private slots:
         QCOMPARE(text("currentAppName"), QStringLiteral("Editor"));
         QCOMPARE(dot->dotColor(), SemanticColors::systemGreen(palette));
 
-        f->workspace.setLimitation(QStringLiteral("Cannot see the active window."));
+        f->focus.setLimitation(QStringLiteral("Cannot see the active window."));
         QCOMPARE(text("statusLabel"), blindStatus);
         QVERIFY(!dot->isTracking());
         QCOMPARE(dot->dotColor(), SemanticColors::systemGray(palette));
         QCOMPARE(text("currentAppName"), QStringLiteral("\u2014"));
         QCOMPARE(text("sessionClock"), QStringLiteral("00:00"));
 
-        f->workspace.setLimitation({});
+        f->focus.setLimitation({});
         QCOMPARE(text("statusLabel"), trackingStatus);
         QVERIFY(dot->isTracking());
         QCOMPARE(text("currentAppName"), QStringLiteral("Editor"));
@@ -393,12 +392,12 @@ private slots:
         auto* notice = view->findChild<QLabel*>("statusNotice");
         QVERIFY(notice);
         if (beforeShow)
-            f->workspace.setLimitation(text);
+            f->focus.setLimitation(text);
         view->show();
         if (!beforeShow) {
             QVERIFY(notice->isHidden());
             const int before = view->contentRect().height();
-            f->workspace.setLimitation(text);
+            f->focus.setLimitation(text);
             QTRY_VERIFY(view->contentRect().height() > before);
         }
         QVERIFY(notice->isVisible());
@@ -418,7 +417,7 @@ private slots:
         QVERIFY(notice->contentsRect().height() < needed() + QFontMetrics(notice->font()).height());
         QTRY_VERIFY(view->contentRect().height() <= view->sizeHint().height());
         const int with = view->contentRect().height();
-        f->workspace.setLimitation({});
+        f->focus.setLimitation({});
         QVERIFY(notice->isHidden());
         QTRY_VERIFY(view->contentRect().height() < with);
     }

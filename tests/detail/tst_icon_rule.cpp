@@ -19,7 +19,7 @@ QString kind(const QIcon& icon)
         return QStringLiteral("none");
     // The menu draws each icon again at 16 px, so pictures are compared.
     const QImage image = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
-    if (image == Workspace::genericApplicationIcon().pixmap(16, 16).toImage().convertToFormat(
+    if (image == FocusSource::genericApplicationIcon().pixmap(16, 16).toImage().convertToFormat(
                      QImage::Format_ARGB32))
         return QStringLiteral("generic");
     const QColor c = image.pixelColor(8, 8);
@@ -89,7 +89,7 @@ private slots:
                 app.icon = solidIcon(Qt::red);
             if (k == 2)
                 app.bundleID.reset();
-            f.workspace.running.append(app);
+            f.focus.running.append(app);
         }
         if (installed == "entry") {
             f.install(query, Qt::blue);
@@ -103,18 +103,18 @@ private slots:
             for (int row = 0; row < 48; ++row)
                 xpm += ",\n\"" + QByteArray(48, '.') + "\"";
             write(data.filePath("pixmaps/chronvel-test-app_48x48.xpm"), xpm + "};\n");
-            f.workspace.installedPaths.insert(query, entry);
+            f.focus.installedPaths.insert(query, entry);
         }
 
-        QCOMPARE(kind(f.workspace.applicationIcon(query)), expected);
+        QCOMPARE(kind(f.focus.applicationIcon(query)), expected);
 
         // The orb and the current application follow the tracker.
-        f.workspace.frontmost = RunningApplication{QStringLiteral("App"), query, QIcon(), 1, {}};
+        f.focus.frontmost = RunningApplication{QStringLiteral("App"), query, QIcon(), 1, {}};
         f.tracker.startTracking();
         QCOMPARE(f.tracker.currentBundleID(), query);
-        FloatingOrbView orb(f.tracker, f.workspace);
+        FloatingOrbView orb(f.tracker, f.focus);
         QCOMPARE(kind(orb.icon()), expected);
-        OrbDetailView detail(f.tracker, f.store, f.workspace);
+        OrbDetailView detail(f.tracker, f.store, f.focus);
         detail.show();
         auto* current = detail.findChild<AppIconView*>();
         QVERIFY(current);
@@ -122,14 +122,14 @@ private slots:
 
         // Today's list and the tray menu.
         f.saveToday(query, "App", 30);
-        TodaySection section(f.workspace);
+        TodaySection section(f.focus);
         section.setUsage(f.store.todayUsage());
         QCOMPARE(section.rows().size(), 1);
         QCOMPARE(kind(section.rows().at(0)->icon()), expected);
         // The menu shows the tracker's last read of the file.
         f.tracker.refreshToday();
         QTRY_COMPARE(f.tracker.todayUsage().size(), 1);
-        MenuBarController menu(f.tracker, f.store, f.workspace);
+        MenuBarController menu(f.tracker, f.store, f.focus);
         menu.setup();
         QCOMPARE(kind(menu.menu()->actions().at(2)->icon()), expected);
         qunsetenv("XDG_DATA_DIRS");

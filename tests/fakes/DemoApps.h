@@ -1,17 +1,17 @@
 #pragma once
 
-#include "FakeWorkspace.h"
+#include "FakeFocusSource.h"
 
 #include <QColor>
 #include <QPainter>
 #include <QPixmap>
 
 // Applications with drawn icons for the benchmarks and the demo, on the
-// test suite's workspace.
+// test suite's focus source.
 namespace DemoApps {
 
 // Installs an application with a letter icon in a colour of its own.
-inline void install(FakeWorkspace& workspace, const QString& bundleID, const QString& name, int hue)
+inline void install(FakeFocusSource& focus, const QString& bundleID, const QString& name, int hue)
 {
     QPixmap pixmap(64, 64);
     pixmap.fill(Qt::transparent);
@@ -26,17 +26,17 @@ inline void install(FakeWorkspace& workspace, const QString& bundleID, const QSt
     painter.drawText(pixmap.rect(), Qt::AlignCenter, name.left(1).toUpper());
     painter.end();
     const QString path = QStringLiteral("/usr/share/applications/%1.desktop").arg(bundleID);
-    workspace.installedPaths.insert(bundleID, path);
-    workspace.fileIcons.insert(path, QIcon(pixmap));
+    focus.installedPaths.insert(bundleID, path);
+    focus.fileIcons.insert(path, QIcon(pixmap));
 }
 
 // Starts an installed application, with its installed icon.
-inline RunningApplication launch(FakeWorkspace& workspace, const QString& bundleID,
+inline RunningApplication launch(FakeFocusSource& focus, const QString& bundleID,
                                  const QString& name)
 {
-    RunningApplication app = FakeWorkspace::app(bundleID, name, 1000 + workspace.running.size());
-    app.icon = workspace.fileIcons.value(workspace.installedPaths.value(bundleID));
-    workspace.running.append(app);
+    RunningApplication app = FakeFocusSource::app(bundleID, name, 1000 + focus.running.size());
+    app.icon = focus.fileIcons.value(focus.installedPaths.value(bundleID));
+    focus.running.append(app);
     return app;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "FakeFocusSource.h"
 #include "FakePresenceSource.h"
-#include "FakeWorkspace.h"
 #include "ManualClock.h"
 #include "platform/PresenceMonitor.h"
 #include "store/DataStore.h"
@@ -15,7 +15,7 @@
 struct TrackerRig {
     explicit TrackerRig(const std::function<TimePoint()>& time = {})
         : store(path(), time ? time : clock.function()),
-          tracker(workspace, store, time ? time : clock.function(),
+          tracker(focus, store, time ? time : clock.function(),
                   steadyFrom(time ? time : clock.function()), &presence)
     {
         presence.addSource(&presenceSource);
@@ -55,7 +55,7 @@ struct TrackerRig {
     }
 
     QTemporaryDir dir;
-    FakeWorkspace workspace;
+    FakeFocusSource focus;
     ManualClock clock;
     DataStore store;
     PresenceMonitor presence;

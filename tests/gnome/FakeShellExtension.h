@@ -7,7 +7,7 @@
 
 // Stands in for Chronvel's Shell extension on a private bus: the same name,
 // object, method and signal, on a connection of its own, so that taking the
-// name and dropping it looks to the workspace as enabling and disabling it.
+// name and dropping it looks to the focus source as enabling and disabling it.
 class FakeShellExtension final : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.chronvel.ShellFocus")

@@ -1,10 +1,10 @@
 // Helps to show the enabling instructions for the documentation
 // (tests/gnome/enabling-screenshot.sh runs it inside the GNOME fixture):
-//   GnomeEnablingDemo limitation     prints what the workspace tells the user
+//   GnomeEnablingDemo limitation     prints what the focus source tells the user
 //   GnomeEnablingDemo capture FILE   saves the Shell's screen as a PNG
 // The Shell serves screenshots only to a few well-known names; on the
 // fixture's private bus this program takes one of them for itself.
-#include "platform/gnome/GnomeShellWorkspace.h"
+#include "platform/gnome/GnomeFocusSource.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -16,8 +16,8 @@ namespace {
 
 int printLimitation()
 {
-    GnomeShellWorkspace workspace;
-    const QString text = workspace.limitation();
+    GnomeFocusSource focus;
+    const QString text = focus.limitation();
     std::fputs(qPrintable(text.isEmpty() ? QStringLiteral("(no limitation)") : text), stdout);
     std::fputs("\n", stdout);
     return 0;

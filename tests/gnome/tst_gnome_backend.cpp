@@ -200,7 +200,7 @@ void GnomeBackendTest::choosesGnomeOnlyOnWayland()
     QFETCH(QString, waylandDisplay);
     QFETCH(QString, desktop);
     QFETCH(bool, gnome);
-    // The one decision the program takes (WorkspaceChoice) reads this.
+    // The one decision the program takes (BackendChoice) reads this.
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("XDG_SESSION_TYPE"), sessionType);
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay);

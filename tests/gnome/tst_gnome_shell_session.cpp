@@ -3,7 +3,7 @@
 // Mutter's virtual keyboard, the real tracker and a real database file.
 #include "gnome/FootWindows.h"
 #include "gnome/MutterKeyboard.h"
-#include "platform/gnome/GnomeShellWorkspace.h"
+#include "platform/gnome/GnomeFocusSource.h"
 #include "store/DataStore.h"
 #include "tracking/AppTracker.h"
 
@@ -20,9 +20,9 @@ namespace {
 
 const QString uuid = QString::fromLatin1(ShellFocusReport::extensionUuid);
 
-qint64 frontPid(const Workspace& workspace)
+qint64 frontPid(const FocusSource& focus)
 {
-    return workspace.frontmostApplication().value_or(RunningApplication{}).pid;
+    return focus.frontmostApplication().value_or(RunningApplication{}).pid;
 }
 
 // The pid of the window the Shell itself has focused, asked of the extension.
@@ -143,13 +143,13 @@ void GnomeShellSessionTest::extensionRunsOnTheVersionsItClaims()
 
 void GnomeShellSessionTest::switchesBetweenTwoApplicationsStoreThreeSessions()
 {
-    GnomeShellWorkspace workspace;
-    QVERIFY(workspace.isExtensionRunning());
-    QCOMPARE(workspace.limitation(), QString());
+    GnomeFocusSource focus;
+    QVERIFY(focus.isExtensionRunning());
+    QCOMPARE(focus.limitation(), QString());
     const QString path = m_dir.filePath(QStringLiteral("store/data.db"));
     DataStore store(path);
     QVERIFY(store.isOpen());
-    AppTracker tracker(workspace, store);
+    AppTracker tracker(focus, store);
     MutterKeyboard keyboard;
     QVERIFY2(keyboard.isReady(), qPrintable(keyboard.error()));
 
@@ -157,14 +157,14 @@ void GnomeShellSessionTest::switchesBetweenTwoApplicationsStoreThreeSessions()
     // installed, so the Shell gives it a window:N id.
     const qint64 foot = m_windows.start(QStringLiteral("foot"), QStringLiteral("alpha"));
     QVERIFY(foot);
-    QTRY_COMPARE_WITH_TIMEOUT(frontPid(workspace), foot, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(frontPid(focus), foot, 10000);
     const qint64 beta = m_windows.start(QStringLiteral("chronvel-beta"), QStringLiteral("beta"));
     QVERIFY(beta);
-    QTRY_COMPARE_WITH_TIMEOUT(frontPid(workspace), beta, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(frontPid(focus), beta, 10000);
     QVERIFY(altTabTo(keyboard, foot));
-    QTRY_COMPARE(frontPid(workspace), foot);
+    QTRY_COMPARE(frontPid(focus), foot);
 
-    QSignalSpy activations(&workspace, &Workspace::applicationActivated);
+    QSignalSpy activations(&focus, &FocusSource::applicationActivated);
     tracker.startTracking();
     QCOMPARE(tracker.currentBundleID(), QStringLiteral("foot"));
     QTest::qWait(1300);
@@ -194,19 +194,19 @@ void GnomeShellSessionTest::switchesBetweenTwoApplicationsStoreThreeSessions()
 
 void GnomeShellSessionTest::twoProcessesOfOneApplicationAreOneSession()
 {
-    GnomeShellWorkspace workspace;
-    QVERIFY(workspace.isExtensionRunning());
+    GnomeFocusSource focus;
+    QVERIFY(focus.isExtensionRunning());
     const QString path = m_dir.filePath(QStringLiteral("two-processes.db"));
     DataStore store(path);
     QVERIFY(store.isOpen());
-    AppTracker tracker(workspace, store);
+    AppTracker tracker(focus, store);
 
     // A second foot window from a process of its own takes the focus, and
     // closing it gives the focus back to the first: foot all along.
     const qint64 first = m_windows.start(QStringLiteral("foot"), QStringLiteral("one"));
     QVERIFY(first);
-    QTRY_COMPARE_WITH_TIMEOUT(frontPid(workspace), first, 10000);
-    QSignalSpy activations(&workspace, &Workspace::applicationActivated);
+    QTRY_COMPARE_WITH_TIMEOUT(frontPid(focus), first, 10000);
+    QSignalSpy activations(&focus, &FocusSource::applicationActivated);
     tracker.startTracking();
     QCOMPARE(tracker.currentBundleID(), QStringLiteral("foot"));
     QTest::qWait(1300);
@@ -230,25 +230,25 @@ void GnomeShellSessionTest::twoProcessesOfOneApplicationAreOneSession()
 
 void GnomeShellSessionTest::disablingTheExtensionSaysHowToEnableIt()
 {
-    GnomeShellWorkspace workspace;
+    GnomeFocusSource focus;
     const qint64 foot = m_windows.start(QStringLiteral("foot"), QStringLiteral("gamma"));
-    QTRY_COMPARE_WITH_TIMEOUT(frontPid(workspace), foot, 10000);
-    QSignalSpy limitations(&workspace, &Workspace::limitationChanged);
-    QSignalSpy nothing(&workspace, &Workspace::nothingActive);
+    QTRY_COMPARE_WITH_TIMEOUT(frontPid(focus), foot, 10000);
+    QSignalSpy limitations(&focus, &FocusSource::limitationChanged);
+    QSignalSpy nothing(&focus, &FocusSource::nothingActive);
 
     QVERIFY(
         ChildProcesses::run(QStringLiteral("gnome-extensions"), {QStringLiteral("disable"), uuid}));
     QTRY_COMPARE(limitations.size(), 1);
-    QVERIFY(!workspace.isExtensionRunning());
+    QVERIFY(!focus.isExtensionRunning());
     QCOMPARE(nothing.size(), 1);
-    QCOMPARE(workspace.frontmostApplication().has_value(), false);
-    const QString english = workspace.limitation();
+    QCOMPARE(focus.frontmostApplication().has_value(), false);
+    const QString english = focus.limitation();
     QVERIFY2(english.contains(QStringLiteral("not enabled")), qPrintable(english));
     QVERIFY2(english.contains(QStringLiteral("gnome-extensions enable ") + uuid),
              qPrintable(english));
     QVERIFY2(english.contains(QStringLiteral("log out")), qPrintable(english));
     qputenv("LC_ALL", "zh_CN.UTF-8");
-    const QString chinese = workspace.limitation();
+    const QString chinese = focus.limitation();
     qputenv("LC_ALL", "C");
     QVERIFY2(chinese.contains(QStringLiteral("未启用")), qPrintable(chinese));
     QVERIFY2(chinese.contains(QStringLiteral("gnome-extensions enable ") + uuid),
@@ -259,9 +259,9 @@ void GnomeShellSessionTest::disablingTheExtensionSaysHowToEnableIt()
     QVERIFY(
         ChildProcesses::run(QStringLiteral("gnome-extensions"), {QStringLiteral("enable"), uuid}));
     QTRY_COMPARE(limitations.size(), 2);
-    QVERIFY(workspace.isExtensionRunning());
-    QCOMPARE(workspace.limitation(), QString());
-    QTRY_COMPARE(frontPid(workspace), foot);
+    QVERIFY(focus.isExtensionRunning());
+    QCOMPARE(focus.limitation(), QString());
+    QTRY_COMPARE(frontPid(focus), foot);
 }
 
 QTEST_MAIN(GnomeShellSessionTest)

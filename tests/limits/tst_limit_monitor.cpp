@@ -1,6 +1,6 @@
 // The monitor against a real tracker and store: today's totals count the open
 // session once, also after its checkpoint rows, and what the views are told.
-#include "FakeWorkspace.h"
+#include "FakeFocusSource.h"
 #include "TrackerRig.h"
 #include "categories/Categories.h"
 #include "limits/LimitMonitor.h"
@@ -9,8 +9,8 @@
 
 namespace {
 
-const RunningApplication editor = FakeWorkspace::app("org.example.Editor", "Editor", 10);
-const RunningApplication terminal = FakeWorkspace::app("org.example.Term", "Terminal", 11);
+const RunningApplication editor = FakeFocusSource::app("org.example.Editor", "Editor", 10);
+const RunningApplication terminal = FakeFocusSource::app("org.example.Term", "Terminal", 11);
 
 double totalOf(const QList<AppUsageSummary>& today, const QString& id)
 {
@@ -52,7 +52,7 @@ void LimitMonitorTest::theOpenSessionCountsOnce()
     QCOMPARE(monitor.timeLeftText(id), QStringLiteral("2m left"));
     QVERIFY(!monitor.timeLeftText(terminal.bundleID.value()));
 
-    rig.workspace.frontmost = editor;
+    rig.focus.frontmost = editor;
     rig.tracker.startTracking();
     QVERIFY(monitor.frontmostNearLimit()); // 150 s left, within ten minutes
     // The tick stores the open session as a row once it is a second long,
@@ -74,7 +74,7 @@ void LimitMonitorTest::theOpenSessionCountsOnce()
     // Another application: the editor's session is stored whole, and is
     // counted once; the frontmost one has no limit.
     rig.clock.advance(50);
-    rig.workspace.activate(terminal);
+    rig.focus.activate(terminal);
     monitor.evaluateNow();
     QCOMPARE(todayOf(monitor, id), 210.0);
     QVERIFY(!monitor.frontmostNearLimit());

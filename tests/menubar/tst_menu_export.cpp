@@ -32,7 +32,7 @@ class MenuExportTest : public QObject {
     Q_OBJECT
 private:
     struct Rig : TrackerRig {
-        MenuBarController controller{tracker, store, workspace};
+        MenuBarController controller{tracker, store, focus};
         // Not on a bus: the slots are what the bus would call.
         MenuExport exported{controller, QDBusConnection(QStringLiteral("none"))};
     };
@@ -93,7 +93,7 @@ private slots:
     {
         qputenv("LANG", "en_US.UTF-8");
         Rig rig;
-        rig.workspace.setLimitation(QStringLiteral("Cannot see the active window."));
+        rig.focus.setLimitation(QStringLiteral("Cannot see the active window."));
         rig.controller.setup();
         const Items items = rig.exported.GetItems();
         QVERIFY(items.size() > 2);
@@ -106,7 +106,7 @@ private slots:
     {
         qputenv("LANG", "en_US.UTF-8");
         Rig rig;
-        rig.workspace.frontmost = FakeWorkspace::app("app1", "App 1");
+        rig.focus.frontmost = FakeFocusSource::app("app1", "App 1");
         rig.controller.setup();
         rig.tracker.startTracking();
         QSignalSpy quit(&rig.controller, &MenuBarController::quitRequested);

@@ -13,7 +13,7 @@ class MenuKeysTest : public QObject {
     Q_OBJECT
 private:
     struct Rig : TrackerRig {
-        MenuBarController controller{tracker, store, workspace};
+        MenuBarController controller{tracker, store, focus};
     };
 
 private slots:
@@ -52,14 +52,14 @@ private slots:
             QTest::qWait(300);
             QVERIFY(menu->isVisible());
             QVERIFY(rig.tracker.isTracking());
-            QVERIFY(rig.workspace.openedURLs.isEmpty());
+            QVERIFY(rig.focus.openedURLs.isEmpty());
             QCOMPARE(quit.count(), 0);
             menu->hide();
             return;
         }
         QTRY_VERIFY(!menu->isVisible());
         QTRY_COMPARE(rig.tracker.isTracking(), effect != "paused");
-        QCOMPARE(rig.workspace.openedURLs.size(), effect == "dashboard" ? 1 : 0);
+        QCOMPARE(rig.focus.openedURLs.size(), effect == "dashboard" ? 1 : 0);
         QCOMPARE(quit.count(), effect == "quit" ? 1 : 0);
     }
 };

@@ -47,7 +47,7 @@ private:
     QByteArray m_savedLang;
 
     struct Rig : TrackerRig {
-        MenuBarController controller{tracker, store, workspace};
+        MenuBarController controller{tracker, store, focus};
 
         // n applications, the k-th used k minutes today.
         void useApplications(int n)
@@ -124,9 +124,9 @@ private slots:
         rig.readToday(); // the menu shows the tracker's last read of the file
         QPixmap blue(32, 32);
         blue.fill(Qt::blue);
-        rig.workspace.installedPaths.insert("app6", "/apps/app6.desktop");
-        rig.workspace.fileIcons.insert("/apps/app6.desktop", QIcon(blue));
-        rig.workspace.frontmost = FakeWorkspace::app("app1", "App 1");
+        rig.focus.installedPaths.insert("app6", "/apps/app6.desktop");
+        rig.focus.fileIcons.insert("/apps/app6.desktop", QIcon(blue));
+        rig.focus.frontmost = FakeFocusSource::app("app1", "App 1");
         rig.controller.setup();
         rig.tracker.startTracking();
 
@@ -154,14 +154,14 @@ private slots:
         QCOMPARE(installed.pixelColor(8, 8), QColor(Qt::blue));
         QVERIFY(!unknown.isNull());
         QCOMPARE(unknown,
-                 Workspace::genericApplicationIcon().pixmap(16, 16).toImage().convertToFormat(
+                 FocusSource::genericApplicationIcon().pixmap(16, 16).toImage().convertToFormat(
                      unknown.format()));
     }
 
     void toggleAndTrackingChangesRebuild()
     {
         Rig rig;
-        rig.workspace.frontmost = FakeWorkspace::app("app1", "App 1");
+        rig.focus.frontmost = FakeFocusSource::app("app1", "App 1");
         rig.controller.setup();
         // The toggle is the fourth item from the end, whatever rows come before it.
         auto toggle = [&] { return rig.controller.menu()->actions().end()[-4]; };
@@ -201,7 +201,7 @@ private slots:
         QFETCH(QString, trigger);
         QFETCH(bool, open);
         Rig rig;
-        rig.workspace.frontmost = FakeWorkspace::app("app1", "App 1");
+        rig.focus.frontmost = FakeFocusSource::app("app1", "App 1");
         rig.controller.setup();
         rig.tracker.startTracking();
         rig.clock.advance(30); // App 1's session runs, not stored yet: it counts as it stands
@@ -300,12 +300,12 @@ private slots:
         Rig rig;
         rig.controller.setup();
         QVERIFY(!rig.controller.menu()->findChild<QLabel*>("menuStatus"));
-        rig.workspace.setLimitation(QStringLiteral("Cannot see the active window on this desktop"));
+        rig.focus.setLimitation(QStringLiteral("Cannot see the active window on this desktop"));
         auto* status = rig.controller.menu()->findChild<QLabel*>("menuStatus");
         QVERIFY(status);
         QCOMPARE(status->text(), QStringLiteral("Cannot see the active window on this desktop"));
         QCOMPARE(rig.controller.menu()->actions()[1]->text(), status->text());
-        rig.workspace.setLimitation({});
+        rig.focus.setLimitation({});
         QVERIFY(!rig.controller.menu()->findChild<QLabel*>("menuStatus"));
     }
 
@@ -355,7 +355,7 @@ private slots:
         rig.controller.setup();
         QSignalSpy quit(&rig.controller, &MenuBarController::quitRequested);
         rig.controller.menu()->actions()[3]->trigger();
-        QCOMPARE(rig.workspace.openedURLs, QList<QUrl>({QUrl("http://127.0.0.1:1012/dashboard")}));
+        QCOMPARE(rig.focus.openedURLs, QList<QUrl>({QUrl("http://127.0.0.1:1012/dashboard")}));
         rig.controller.menu()->actions().last()->trigger();
         QCOMPARE(quit.count(), 1);
     }
@@ -364,10 +364,10 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(QDir().mkpath(dir.filePath("data.db"))); // a directory where the file should be
-        FakeWorkspace workspace;
+        FakeFocusSource focus;
         DataStore store(dir.filePath("data.db"));
-        AppTracker tracker(workspace, store);
-        MenuBarController controller(tracker, store, workspace);
+        AppTracker tracker(focus, store);
+        MenuBarController controller(tracker, store, focus);
         controller.setup();
         const auto* warning = controller.menu()->findChild<QAction*>("savingProblem");
         QVERIFY(warning);

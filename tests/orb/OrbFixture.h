@@ -16,8 +16,8 @@ struct OrbFixture : TrackerRig {
 
     OrbFixture() : TrackerRig([] { return std::chrono::system_clock::now(); })
     {
-        workspace.running = {FakeWorkspace::app("org.example.Editor", "Editor", 7)};
-        workspace.frontmost = workspace.running.first();
+        focus.running = {FakeFocusSource::app("org.example.Editor", "Editor", 7)};
+        focus.frontmost = focus.running.first();
     }
     std::function<qint64()> clock()
     {

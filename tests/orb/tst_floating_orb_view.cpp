@@ -61,7 +61,7 @@ void TestFloatingOrbView::cornersAreTransparent()
 {
     OrbFixture f;
     f.tracker.startTracking();
-    FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
+    FloatingOrbView view(f.tracker, f.focus, nullptr, f.clock());
     view.show();
     const qint64 start = f.now;
     for (int frame : {12, 23, 0}) {
@@ -87,7 +87,7 @@ void TestFloatingOrbView::cornersAreTransparent()
 void TestFloatingOrbView::ballGradientAndHighlight()
 {
     OrbFixture f;
-    FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
+    FloatingOrbView view(f.tracker, f.focus, nullptr, f.clock());
     view.show();
     const QImage image = OrbFixture::renderBox(view);
     const QColor middle = image.pixelColor(18, 52); // on the 0.5 diagonal
@@ -103,7 +103,7 @@ void TestFloatingOrbView::ballGradientAndHighlight()
 void TestFloatingOrbView::ringAtItsRadiusOnlyWhileTracking()
 {
     OrbFixture f;
-    FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
+    FloatingOrbView view(f.tracker, f.focus, nullptr, f.clock());
     view.show();
     const QImage paused = OrbFixture::renderBox(view);
     QCOMPARE(view.ringFrame(), -1);
@@ -129,7 +129,7 @@ void TestFloatingOrbView::ringAtItsRadiusOnlyWhileTracking()
 void TestFloatingOrbView::ringGrowsAndFades()
 {
     OrbFixture f;
-    FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
+    FloatingOrbView view(f.tracker, f.focus, nullptr, f.clock());
     view.show();
     const QImage paused = OrbFixture::renderBox(view);
     f.tracker.startTracking();
@@ -147,7 +147,7 @@ void TestFloatingOrbView::ringGrowsAndFades()
 void TestFloatingOrbView::boltWithoutIcon()
 {
     OrbFixture f;
-    FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
+    FloatingOrbView view(f.tracker, f.focus, nullptr, f.clock());
     view.show();
     QVERIFY(!view.showsIcon());
     const QColor bolt = OrbFixture::renderBox(view).pixelColor(34, 29);
@@ -183,8 +183,8 @@ void TestFloatingOrbView::iconOfFirstExactMatch()
     QFETCH(QColor, shown);
     OrbFixture f;
     f.tracker.startTracking(); // tracks org.example.Editor
-    f.workspace.running = running;
-    FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
+    f.focus.running = running;
+    FloatingOrbView view(f.tracker, f.focus, nullptr, f.clock());
     view.show();
     // Something is tracked, so there is an icon, never the bolt.
     QVERIFY(view.showsIcon());
@@ -193,7 +193,7 @@ void TestFloatingOrbView::iconOfFirstExactMatch()
         QVERIFY2(near(centre, shown.red(), shown.green(), shown.blue(), 12),
                  qPrintable(describe(centre)));
     else
-        QCOMPARE(view.icon().cacheKey(), Workspace::genericApplicationIcon().cacheKey());
+        QCOMPARE(view.icon().cacheKey(), FocusSource::genericApplicationIcon().cacheKey());
 }
 
 // Back and forth between two applications the orb shows the icon of the one
@@ -202,18 +202,18 @@ void TestFloatingOrbView::iconOfFirstExactMatch()
 void TestFloatingOrbView::iconFollowsSwitches()
 {
     OrbFixture f;
-    RunningApplication red = FakeWorkspace::app("org.example.Red", "Red", 11);
+    RunningApplication red = FakeFocusSource::app("org.example.Red", "Red", 11);
     red.icon = solidIcon(Qt::red);
-    RunningApplication blue = FakeWorkspace::app("org.example.Blue", "Blue", 12);
+    RunningApplication blue = FakeFocusSource::app("org.example.Blue", "Blue", 12);
     blue.icon = solidIcon(Qt::blue);
-    f.workspace.running = {red, blue};
+    f.focus.running = {red, blue};
     f.tracker.startTracking();
-    FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
+    FloatingOrbView view(f.tracker, f.focus, nullptr, f.clock());
     view.show();
     const std::pair<RunningApplication, QColor> steps[] = {
         {red, Qt::red}, {blue, Qt::blue}, {red, Qt::red}, {blue, Qt::blue}};
     for (const auto& [application, colour] : steps) {
-        f.workspace.activate(application);
+        f.focus.activate(application);
         QCOMPARE(f.tracker.currentBundleID(), *application.bundleID);
         const QColor centre = OrbFixture::renderBox(view).pixelColor(35, 29);
         QVERIFY2(near(centre, colour.red(), colour.green(), colour.blue(), 12),

@@ -41,7 +41,7 @@ void TestOrbAnimation::ringPulsesAgainAfterResume()
 {
     OrbFixture f;
     f.tracker.startTracking();
-    FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
+    FloatingOrbView view(f.tracker, f.focus, nullptr, f.clock());
     view.show();
     QVERIFY(view.isAnimating());
     f.now += startOfFrame(6);
@@ -60,7 +60,7 @@ void TestOrbAnimation::animationStopsWhenHidden()
 {
     OrbFixture f;
     f.tracker.startTracking();
-    FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
+    FloatingOrbView view(f.tracker, f.focus, nullptr, f.clock());
     QVERIFY(!view.isAnimating());
     view.show();
     QVERIFY(view.isAnimating());
@@ -81,7 +81,7 @@ void TestOrbAnimation::animationStopsWhenHidden()
 void TestOrbAnimation::hoverGrowsTheOrb()
 {
     OrbFixture f;
-    FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
+    FloatingOrbView view(f.tracker, f.focus, nullptr, f.clock());
     view.show();
     const QImage rest = OrbFixture::renderBox(view);
     QVERIFY(qAlpha(rest.pixel(64, 35)) < 255);
@@ -106,7 +106,7 @@ void TestOrbAnimation::hoverGrowsTheOrb()
 void TestOrbAnimation::clockText()
 {
     OrbFixture f;
-    FloatingOrbView view(f.tracker, f.workspace, nullptr, f.clock());
+    FloatingOrbView view(f.tracker, f.focus, nullptr, f.clock());
     view.show();
     const QImage zero = OrbFixture::renderBox(view);
     int dark = 0;
@@ -116,8 +116,8 @@ void TestOrbAnimation::clockText()
     QVERIFY2(dark > 20, qPrintable(QString::number(dark)));
     ManualClock clock;
     OrbFixture g;
-    AppTracker tracker(g.workspace, g.store, clock.function());
-    FloatingOrbView timed(tracker, g.workspace, nullptr, g.clock());
+    AppTracker tracker(g.focus, g.store, clock.function());
+    FloatingOrbView timed(tracker, g.focus, nullptr, g.clock());
     timed.show();
     tracker.startTracking();
     const QImage start = OrbFixture::renderBox(timed).copy(15, 42, 40, 10);

@@ -99,7 +99,7 @@ void TestOrbPanels::cardStaysByTheOrbAsRowsArrive()
     QFETCH(bool, above);
     OrbFixture f;
     saveJustNow(f, "org.example.term", "Terminal", 300);
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    OrbWindowManager manager(f.tracker, f.store, f.focus, screens({laptop}));
     manager.setup();
     OrbPanel* orb = manager.orbPanel();
     if (orbAt != QPoint(-1, -1))
@@ -134,7 +134,7 @@ void TestOrbPanels::cardStaysByTheOrbAsRowsArrive()
 void TestOrbPanels::clickTogglesAndDragHides()
 {
     OrbFixture f;
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    OrbWindowManager manager(f.tracker, f.store, f.focus, screens({laptop}));
     manager.setup();
     OrbPanel* orb = manager.orbPanel();
     click(orb);
@@ -178,8 +178,8 @@ void TestOrbPanels::clickTogglesAndDragHides()
 void TestOrbPanels::everyShowAsksForAllDesktops()
 {
     OrbFixture f;
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
-    const auto& asked = f.workspace.shownOnAllDesktops;
+    OrbWindowManager manager(f.tracker, f.store, f.focus, screens({laptop}));
+    const auto& asked = f.focus.shownOnAllDesktops;
     manager.setup();
     QWindow* orb = manager.orbPanel()->windowHandle();
     QVERIFY(asked.count(orb) >= 1);
@@ -199,8 +199,8 @@ void TestOrbPanels::everyShowAsksForAllDesktops()
 void TestOrbPanels::detailPanelIsCutToItsContentWithoutACompositor()
 {
     OrbFixture f;
-    f.workspace.compositing = false;
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    f.focus.compositing = false;
+    OrbWindowManager manager(f.tracker, f.store, f.focus, screens({laptop}));
     manager.setup();
     manager.showDetail();
     OrbDetailPanel* panel = manager.detailPanel();
@@ -225,9 +225,9 @@ void TestOrbPanels::detailPanelIsCutToItsContentWithoutACompositor()
     QTRY_VERIFY(view->contentRect().height() > before.height());
     QTRY_COMPARE(panel->mask(), framedContent(panel));
 
-    f.workspace.setCompositing(true);
+    f.focus.setCompositing(true);
     QVERIFY(panel->mask().isEmpty());
-    f.workspace.setCompositing(false);
+    f.focus.setCompositing(false);
     QCOMPARE(panel->mask(), framedContent(panel));
 }
 
@@ -237,7 +237,7 @@ void TestOrbPanels::detailPanelIsCutToItsContentWithoutACompositor()
 void TestOrbPanels::onlyTheBallAndThePanelTakeThePointer()
 {
     OrbFixture f;
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    OrbWindowManager manager(f.tracker, f.store, f.focus, screens({laptop}));
     manager.setup();
     manager.showDetail();
     QWindow* orb = manager.orbPanel()->windowHandle();
@@ -246,8 +246,8 @@ void TestOrbPanels::onlyTheBallAndThePanelTakeThePointer()
     const QRect content = panel->view()->contentRect().translated(panel->view()->pos());
     QCOMPARE(manager.orbPanel()->size(), QSize(OrbLayers::side, OrbLayers::side));
     for (bool compositing : {true, false}) {
-        f.workspace.setCompositing(compositing);
-        const QRegion orbInput = f.workspace.inputRegions.value(orb);
+        f.focus.setCompositing(compositing);
+        const QRegion orbInput = f.focus.inputRegions.value(orb);
         QVERIFY(orbInput.contains(ball));
         QVERIFY(orbInput.contains(ball + QPoint(34, 0)));
         QVERIFY(!orbInput.contains(ball + QPoint(36, 0)));
@@ -256,7 +256,7 @@ void TestOrbPanels::onlyTheBallAndThePanelTakeThePointer()
         QVERIFY(
             QRect(OrbLayers::margin, OrbLayers::margin, 70, 70).contains(orbInput.boundingRect()));
         QVERIFY(orbInput.boundingRect().width() >= 69 && orbInput.boundingRect().height() >= 69);
-        const QRegion detailInput = f.workspace.inputRegions.value(panel->windowHandle());
+        const QRegion detailInput = f.focus.inputRegions.value(panel->windowHandle());
         QCOMPARE(detailInput.boundingRect(),
                  compositing ? content : content.adjusted(-1, -1, 1, 1));
     }

@@ -39,7 +39,7 @@ void TestOrbWindowManager::setupPlacesTheOrb()
     QFETCH(QList<Screen>, layout);
     QFETCH(QPoint, origin);
     OrbFixture f;
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens(layout));
+    OrbWindowManager manager(f.tracker, f.store, f.focus, screens(layout));
     manager.setup();
     QVERIFY(manager.orbPanel());
     QVERIFY(manager.orbPanel()->isVisible());
@@ -51,7 +51,7 @@ void TestOrbWindowManager::setupPlacesTheOrb()
 void TestOrbWindowManager::floatingWindows()
 {
     OrbFixture f;
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    OrbWindowManager manager(f.tracker, f.store, f.focus, screens({laptop}));
     manager.setup();
     manager.showDetail();
     for (QWidget* w : {static_cast<QWidget*>(manager.orbPanel()),
@@ -74,7 +74,7 @@ void TestOrbWindowManager::floatingWindows()
 void TestOrbWindowManager::toggleShowsHidesAndReuses()
 {
     OrbFixture f;
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    OrbWindowManager manager(f.tracker, f.store, f.focus, screens({laptop}));
     QSignalSpy changed(&manager, &OrbWindowManager::changed);
     manager.setup();
     manager.toggleDetail();
@@ -99,7 +99,7 @@ void TestOrbWindowManager::toggleShowsHidesAndReuses()
 void TestOrbWindowManager::hiddenPanelGivesBackItsWindow()
 {
     OrbFixture f;
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    OrbWindowManager manager(f.tracker, f.store, f.focus, screens({laptop}));
     manager.setup();
     manager.showDetail();
     OrbDetailPanel* panel = manager.detailPanel();
@@ -110,13 +110,13 @@ void TestOrbWindowManager::hiddenPanelGivesBackItsWindow()
     QTRY_VERIFY(!panel->windowHandle());
     QVERIFY(!panel->testAttribute(Qt::WA_WState_Created));
 
-    f.workspace.inputRegions.clear();
+    f.focus.inputRegions.clear();
     manager.showDetail();
     QCOMPARE(manager.detailPanel(), panel);
     QCOMPARE(panel->view(), view);
     QVERIFY(QTest::qWaitForWindowExposed(panel));
-    QVERIFY(f.workspace.inputRegions.contains(panel->windowHandle()));
-    QVERIFY(!f.workspace.inputRegions.value(panel->windowHandle()).isEmpty());
+    QVERIFY(f.focus.inputRegions.contains(panel->windowHandle()));
+    QVERIFY(!f.focus.inputRegions.value(panel->windowHandle()).isEmpty());
 
     QWindow* kept = panel->windowHandle();
     manager.hideDetail();
@@ -130,7 +130,7 @@ void TestOrbWindowManager::hiddenPanelGivesBackItsWindow()
 void TestOrbWindowManager::nothingBeforeSetupOrAfterTeardown()
 {
     OrbFixture f;
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    OrbWindowManager manager(f.tracker, f.store, f.focus, screens({laptop}));
     QSignalSpy changed(&manager, &OrbWindowManager::changed);
     manager.showDetail();
     manager.toggleDetail();
@@ -160,7 +160,7 @@ void TestOrbWindowManager::nothingBeforeSetupOrAfterTeardown()
 void TestOrbWindowManager::detailBesideOrbOnItsOwnScreen()
 {
     OrbFixture f;
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop, monitor}));
+    OrbWindowManager manager(f.tracker, f.store, f.focus, screens({laptop, monitor}));
     manager.setup();
     manager.orbPanel()->setBodyGeometry({3120, 10, 70, 70});
     manager.showDetail();
@@ -178,7 +178,7 @@ void TestOrbWindowManager::detailBesideOrbOnItsOwnScreen()
 void TestOrbWindowManager::detailViewClosesPanel()
 {
     OrbFixture f;
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    OrbWindowManager manager(f.tracker, f.store, f.focus, screens({laptop}));
     manager.setup();
     manager.showDetail();
     emit manager.detailPanel()->view()->hideRequested();
@@ -195,7 +195,7 @@ void TestOrbWindowManager::compositorSwitchesTheShape()
 {
     OrbFixture f;
     f.tracker.startTracking();
-    OrbWindowManager manager(f.tracker, f.store, f.workspace, screens({laptop}));
+    OrbWindowManager manager(f.tracker, f.store, f.focus, screens({laptop}));
     manager.setup();
     OrbPanel* orb = manager.orbPanel();
     const auto keepsGlowAndRing = [orb] {
@@ -208,7 +208,7 @@ void TestOrbWindowManager::compositorSwitchesTheShape()
     };
     QVERIFY(keepsGlowAndRing());
     QVERIFY(orb->view()->isAnimating());
-    f.workspace.setCompositing(false);
+    f.focus.setCompositing(false);
     // In the ball's box, which the window holds with a margin for the glow.
     const QRegion shape = orb->mask().translated(-OrbLayers::margin, -OrbLayers::margin);
     QVERIFY(shape.contains(QPoint(35, 35)));
@@ -216,7 +216,7 @@ void TestOrbWindowManager::compositorSwitchesTheShape()
     QVERIFY(!shape.contains(QPoint(35, 6)) && !shape.contains(QPoint(12, 12)));
     QVERIFY(orb->view()->isOpaque());
     QVERIFY(!orb->view()->isAnimating());
-    f.workspace.setCompositing(true);
+    f.focus.setCompositing(true);
     QVERIFY(keepsGlowAndRing());
     QVERIFY(!orb->view()->isOpaque());
     QVERIFY(orb->view()->isAnimating());

@@ -6,7 +6,7 @@
 #include "floating/OrbPlacement.h"
 #include "orb/OrbPanel.h"
 #include "orb/OrbWindowManager.h"
-#include "platform/x11/X11Workspace.h"
+#include "platform/x11/X11FocusSource.h"
 
 #include <QMouseEvent>
 #include <QProcess>
@@ -73,7 +73,7 @@ int xdotool(const QStringList& args)
 
 // What the X11 backend does: _NET_WM_DESKTOP = all, as a property for a
 // window not yet mapped and as a request to the window manager for one that is.
-class StickyWorkspace final : public Workspace {
+class StickyFocusSource final : public FocusSource {
 public:
     std::optional<RunningApplication> frontmostApplication() const override { return {}; }
     QList<RunningApplication> runningApplications() const override { return {}; }
@@ -244,7 +244,7 @@ private slots:
 
 private:
     OrbFixture m_f;
-    StickyWorkspace m_workspace;
+    StickyFocusSource m_focus;
     std::unique_ptr<OrbWindowManager> m_manager;
     QProcess m_xterm;
 };
@@ -256,7 +256,7 @@ void TestOrbX11::initTestCase()
     // Away from where the orb will be: "mousemove --sync" onto the spot
     // where the pointer already is waits for a motion that never comes.
     xdotool({"mousemove", "600", "600"});
-    m_manager = std::make_unique<OrbWindowManager>(m_f.tracker, m_f.store, m_workspace);
+    m_manager = std::make_unique<OrbWindowManager>(m_f.tracker, m_f.store, m_focus);
     m_manager->setup();
     QVERIFY(QTest::qWaitForWindowExposed(m_manager->orbPanel()));
 }
@@ -357,11 +357,11 @@ void TestOrbX11::onEveryDesktop()
 // the X11 backend sets lets a click there reach the window below.
 void TestOrbX11::clickBesideTheBallReachesTheWindowBelow()
 {
-    const std::unique_ptr<Workspace> workspace = std::make_unique<X11Workspace>();
+    const std::unique_ptr<FocusSource> focus = std::make_unique<X11FocusSource>();
     QProcess compositor;
     compositor.start("xcompmgr", {});
     QVERIFY(compositor.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(workspace->isCompositing(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(focus->isCompositing(), 10000);
 
     PressCounter below;
     // Above the xterm of the earlier test, which keeps the focus; the orb,
@@ -370,7 +370,7 @@ void TestOrbX11::clickBesideTheBallReachesTheWindowBelow()
     below.setGeometry(250, 250, 250, 250);
     below.show();
     QVERIFY(QTest::qWaitForWindowExposed(&below));
-    OrbPanel orb(m_f.tracker, *workspace);
+    OrbPanel orb(m_f.tracker, *focus);
     QSignalSpy clicked(&orb, &OrbPanel::clicked);
     orb.placeAt(QPoint(300, 300));
     orb.show();
@@ -458,22 +458,22 @@ void TestOrbX11::noCardUnderCompositorShadows_data()
 void TestOrbX11::noCardUnderCompositorShadows()
 {
     QFETCH(QStringList, compositor);
-    const std::unique_ptr<Workspace> workspace = std::make_unique<X11Workspace>();
+    const std::unique_ptr<FocusSource> focus = std::make_unique<X11FocusSource>();
     QProcess process;
     process.start(compositor.first(), compositor.mid(1));
     QVERIFY2(process.waitForStarted(), qPrintable(compositor.first()));
-    QTRY_VERIFY_WITH_TIMEOUT(workspace->isCompositing(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(focus->isCompositing(), 10000);
     xdotool({"mousemove", "--sync", "5", "795"});
     QTest::qWait(1000);
 
     const QPoint ballAt(500, 200);
     for (int start = 0; start < 5; ++start) {
         const QImage before = screen();
-        OrbPanel orb(m_f.tracker, *workspace);
+        OrbPanel orb(m_f.tracker, *focus);
         orb.placeAt(ballAt);
         orb.show();
         QVERIFY(QTest::qWaitForWindowExposed(&orb));
-        OrbDetailPanel panel(m_f.tracker, m_f.store, *workspace);
+        OrbDetailPanel panel(m_f.tracker, m_f.store, *focus);
         // Apart from the orb, so that each is seen against the screen alone.
         panel.setBodyGeometry(
             QRect(QPoint(800, 150), QSize(OrbPlacement::detailWidth, OrbPlacement::detailHeight)));
@@ -513,13 +513,13 @@ void TestOrbX11::noCardUnderCompositorShadows()
 // application.
 void TestOrbX11::staysOverAFullscreenWindow()
 {
-    const std::unique_ptr<Workspace> workspace = std::make_unique<X11Workspace>();
-    OrbPanel orb(m_f.tracker, *workspace);
+    const std::unique_ptr<FocusSource> focus = std::make_unique<X11FocusSource>();
+    OrbPanel orb(m_f.tracker, *focus);
     QSignalSpy clicked(&orb, &OrbPanel::clicked);
     orb.placeAt(QPoint(600, 300));
     orb.show();
     QVERIFY(QTest::qWaitForWindowExposed(&orb));
-    OrbDetailPanel panel(m_f.tracker, m_f.store, *workspace);
+    OrbDetailPanel panel(m_f.tracker, m_f.store, *focus);
     panel.setBodyGeometry(
         QRect(QPoint(300, 200), QSize(OrbPlacement::detailWidth, OrbPlacement::detailHeight)));
     panel.show();
@@ -564,7 +564,7 @@ void TestOrbX11::staysOverAFullscreenWindow()
     QTest::qWait(300);
     QCOMPARE(activeWindow(), term.toUInt());
     QVERIFY(!QGuiApplication::focusWindow());
-    const std::optional<RunningApplication> front = workspace->frontmostApplication();
+    const std::optional<RunningApplication> front = focus->frontmostApplication();
     QVERIFY(front);
     QCOMPARE(front->pid, fullscreen.processId());
     xdotool({"mousemove", "--sync", "600", "600"});

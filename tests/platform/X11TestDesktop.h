@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/XClients.h"
-#include "platform/x11/X11Workspace.h"
+#include "platform/x11/X11FocusSource.h"
 
 #include <QDir>
 #include <QImage>
@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// The desktop the workspace tests run on: the system's installed entries
+// The desktop the focus source tests run on: the system's installed entries
 // plus one of the user's own (a calculator entry, in a subdirectory, with a
 // Chinese name and an icon file), and three programs placed along the top
 // edge so that the bottom of the desktop stays bare for clicks.
@@ -68,10 +68,10 @@ public:
 
     // Activates the window and waits until its program is frontmost,
     // announced or not (it may have been frontmost already).
-    static bool makeFront(const Workspace& workspace, const XClients::Window& window)
+    static bool makeFront(const FocusSource& focus, const XClients::Window& window)
     {
         return XClients::activate(window.id) && QTest::qWaitFor([&] {
-                   return workspace.frontmostApplication().value_or(RunningApplication{}).pid ==
+                   return focus.frontmostApplication().value_or(RunningApplication{}).pid ==
                           window.pid;
                });
     }

@@ -20,7 +20,7 @@ private slots:
 
 private:
     X11TestDesktop m_desktop;
-    std::unique_ptr<X11Workspace> m_workspace;
+    std::unique_ptr<X11FocusSource> m_focus;
 };
 
 void X11ActivationTest::initTestCase()
@@ -30,21 +30,21 @@ void X11ActivationTest::initTestCase()
 
 void X11ActivationTest::init()
 {
-    m_workspace = std::make_unique<X11Workspace>();
-    QVERIFY(m_workspace->isFollowingFocus());
+    m_focus = std::make_unique<X11FocusSource>();
+    QVERIFY(m_focus->isFollowingFocus());
 }
 
 void X11ActivationTest::cleanup()
 {
-    m_workspace.reset();
+    m_focus.reset();
     qputenv("LC_ALL", "C");
     qunsetenv("LANGUAGE");
 }
 
 void X11ActivationTest::activationsFollowSwitchesBetweenPrograms()
 {
-    QVERIFY(X11TestDesktop::makeFront(*m_workspace, m_desktop.term));
-    QSignalSpy spy(m_workspace.get(), &Workspace::applicationActivated);
+    QVERIFY(X11TestDesktop::makeFront(*m_focus, m_desktop.term));
+    QSignalSpy spy(m_focus.get(), &FocusSource::applicationActivated);
     const struct {
         XClients::Window window;
         QString bundleID;
@@ -56,7 +56,7 @@ void X11ActivationTest::activationsFollowSwitchesBetweenPrograms()
         QVERIFY(X11TestDesktop::switchTo(expected.window.id, spy));
         QCOMPARE(X11TestDesktop::lastActivation(spy).pid, expected.window.pid);
         QCOMPARE(X11TestDesktop::lastActivation(spy).bundleID, expected.bundleID);
-        QCOMPARE(m_workspace->frontmostApplication()->bundleID, expected.bundleID);
+        QCOMPARE(m_focus->frontmostApplication()->bundleID, expected.bundleID);
     }
     QTest::qWait(200);
     QCOMPARE(spy.count(), 4);
@@ -76,8 +76,8 @@ void X11ActivationTest::windowsOfOneProcessAreOneApplication()
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
-    QVERIFY(X11TestDesktop::makeFront(*m_workspace, m_desktop.calc));
-    QSignalSpy spy(m_workspace.get(), &Workspace::applicationActivated);
+    QVERIFY(X11TestDesktop::makeFront(*m_focus, m_desktop.calc));
+    QSignalSpy spy(m_focus.get(), &FocusSource::applicationActivated);
 
     QVERIFY(X11TestDesktop::switchTo(first.winId(), spy));
     QCOMPARE(X11TestDesktop::lastActivation(spy).pid, QCoreApplication::applicationPid());
@@ -87,7 +87,7 @@ void X11ActivationTest::windowsOfOneProcessAreOneApplication()
     QCOMPARE(spy.count(), 1);
 
     QList<RunningApplication> ours;
-    for (const RunningApplication& app : m_workspace->runningApplications()) {
+    for (const RunningApplication& app : m_focus->runningApplications()) {
         if (app.pid == QCoreApplication::applicationPid())
             ours << app;
     }
@@ -99,14 +99,14 @@ void X11ActivationTest::windowsOfOneProcessAreOneApplication()
 
 void X11ActivationTest::noActiveWindowIsNotAnActivation()
 {
-    QVERIFY(X11TestDesktop::makeFront(*m_workspace, m_desktop.term));
-    QSignalSpy spy(m_workspace.get(), &Workspace::applicationActivated);
+    QVERIFY(X11TestDesktop::makeFront(*m_focus, m_desktop.term));
+    QSignalSpy spy(m_focus.get(), &FocusSource::applicationActivated);
 
     XClients::clickDesktop();
     QTRY_COMPARE(XClients::activeWindow(), 0ul);
     QTest::qWait(200);
     QCOMPARE(spy.count(), 0);
-    QCOMPARE(m_workspace->frontmostApplication().value_or(RunningApplication{}).pid,
+    QCOMPARE(m_focus->frontmostApplication().value_or(RunningApplication{}).pid,
              m_desktop.term.pid);
 
     // Back to the same program: the session never ended.
@@ -125,7 +125,7 @@ void X11ActivationTest::runningApplicationsFollowTheClientList()
 {
     const auto pids = [this] {
         QList<qint64> pids;
-        for (const RunningApplication& app : m_workspace->runningApplications())
+        for (const RunningApplication& app : m_focus->runningApplications())
             pids << app.pid;
         return pids;
     };
@@ -138,7 +138,7 @@ void X11ActivationTest::runningApplicationsFollowTheClientList()
     QVERIFY(extra.id);
     // The newest client comes last in the window manager's list.
     QTRY_COMPARE(pids(), before + QList<qint64>{extra.pid});
-    QCOMPARE(m_workspace->runningApplications().last().bundleID, QStringLiteral("debian-xterm"));
+    QCOMPARE(m_focus->runningApplications().last().bundleID, QStringLiteral("debian-xterm"));
 
     m_desktop.clients.kill(extra.process);
     QTRY_COMPARE(pids(), before);

@@ -19,7 +19,7 @@ private slots:
 
 private:
     X11TestDesktop m_desktop;
-    std::unique_ptr<X11Workspace> m_workspace;
+    std::unique_ptr<X11FocusSource> m_focus;
 };
 
 void X11IdentityTest::initTestCase()
@@ -29,21 +29,21 @@ void X11IdentityTest::initTestCase()
 
 void X11IdentityTest::init()
 {
-    m_workspace = std::make_unique<X11Workspace>();
-    QVERIFY(m_workspace->isFollowingFocus());
+    m_focus = std::make_unique<X11FocusSource>();
+    QVERIFY(m_focus->isFollowingFocus());
 }
 
 void X11IdentityTest::cleanup()
 {
-    m_workspace.reset();
+    m_focus.reset();
     qputenv("LC_ALL", "C");
     qunsetenv("LANGUAGE");
 }
 
 void X11IdentityTest::xtermIsItsInstalledEntry()
 {
-    QVERIFY(X11TestDesktop::makeFront(*m_workspace, m_desktop.calc));
-    QSignalSpy spy(m_workspace.get(), &Workspace::applicationActivated);
+    QVERIFY(X11TestDesktop::makeFront(*m_focus, m_desktop.calc));
+    QSignalSpy spy(m_focus.get(), &FocusSource::applicationActivated);
     QVERIFY(X11TestDesktop::switchTo(m_desktop.term.id, spy));
     const RunningApplication xterm = X11TestDesktop::lastActivation(spy);
     QCOMPARE(xterm.bundleID, QStringLiteral("debian-xterm"));
@@ -52,7 +52,7 @@ void X11IdentityTest::xtermIsItsInstalledEntry()
     // Its icon is not checked here: Debian's entry names one that no icon
     // theme on a fresh machine has. Icons are checked on the calculator's
     // entry, whose icon file the test lays out itself.
-    QCOMPARE(m_workspace->applicationPath(QStringLiteral("debian-xterm")),
+    QCOMPARE(m_focus->applicationPath(QStringLiteral("debian-xterm")),
              QStringLiteral("/usr/share/applications/debian-xterm.desktop"));
 }
 
@@ -83,30 +83,30 @@ void X11IdentityTest::userEntryGivesIdAndLocalizedName()
     if (!language.isEmpty())
         qputenv("LANGUAGE", language);
 
-    QVERIFY(X11TestDesktop::makeFront(*m_workspace, m_desktop.term));
-    QSignalSpy spy(m_workspace.get(), &Workspace::applicationActivated);
+    QVERIFY(X11TestDesktop::makeFront(*m_focus, m_desktop.term));
+    QSignalSpy spy(m_focus.get(), &FocusSource::applicationActivated);
     QVERIFY(X11TestDesktop::switchTo(m_desktop.calc.id, spy));
     QCOMPARE(X11TestDesktop::lastActivation(spy).bundleID, X11TestDesktop::calcEntryId);
     QCOMPARE(X11TestDesktop::lastActivation(spy).name, name);
     QVERIFY(X11TestDesktop::drawsSomething(X11TestDesktop::lastActivation(spy).icon));
 
-    const std::optional<QString> path = m_workspace->applicationPath(X11TestDesktop::calcEntryId);
+    const std::optional<QString> path = m_focus->applicationPath(X11TestDesktop::calcEntryId);
     QCOMPARE(path, m_desktop.dataHome.filePath(
                        QStringLiteral("applications/chronvel-test/calc.desktop")));
-    QVERIFY(X11TestDesktop::drawsSomething(m_workspace->iconForFile(*path)));
+    QVERIFY(X11TestDesktop::drawsSomething(m_focus->iconForFile(*path)));
 }
 
 void X11IdentityTest::newEntryIsSeenWithoutRestart()
 {
     const auto editID = [this] {
-        for (const RunningApplication& app : m_workspace->runningApplications()) {
+        for (const RunningApplication& app : m_focus->runningApplications()) {
             if (app.pid == m_desktop.edit.pid)
                 return app.bundleID.value_or(QString());
         }
         return QString();
     };
     QCOMPARE(editID(), QStringLiteral("Xedit"));
-    QCOMPARE(m_workspace->applicationPath(QStringLiteral("chronvel-edit")), std::nullopt);
+    QCOMPARE(m_focus->applicationPath(QStringLiteral("chronvel-edit")), std::nullopt);
 
     const QString path =
         m_desktop.dataHome.filePath(QStringLiteral("applications/chronvel-edit.desktop"));
@@ -116,7 +116,7 @@ void X11IdentityTest::newEntryIsSeenWithoutRestart()
                 "StartupWMClass=Xedit\n");
     entry.close();
     QTRY_COMPARE(editID(), QStringLiteral("chronvel-edit"));
-    QCOMPARE(m_workspace->applicationPath(QStringLiteral("chronvel-edit")), path);
+    QCOMPARE(m_focus->applicationPath(QStringLiteral("chronvel-edit")), path);
 
     QVERIFY(QFile::remove(path));
     QTRY_COMPARE(editID(), QStringLiteral("Xedit"));

@@ -1,8 +1,8 @@
-// The X11 workspace when the desktop is not (or no longer) what it needs: no
+// The X11 focus source when the desktop is not (or no longer) what it needs: no
 // display, no window manager yet, a window manager that leaves, a server
 // that goes away. Each case runs on a server of the test's own.
 #include "platform/XServer.h"
-#include "platform/x11/X11Workspace.h"
+#include "platform/x11/X11FocusSource.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -18,25 +18,25 @@ private slots:
 
 void X11LifecycleTest::withoutDisplayNothingIsKnown()
 {
-    X11Workspace workspace(":1999");
-    QSignalSpy spy(&workspace, &Workspace::applicationActivated);
-    QVERIFY(!workspace.isFollowingFocus());
-    QVERIFY(!workspace.isListening());
-    QCOMPARE(workspace.frontmostApplication(), std::nullopt);
-    QVERIFY(workspace.runningApplications().isEmpty());
-    QVERIFY(!workspace.isCompositing());
+    X11FocusSource focus(":1999");
+    QSignalSpy spy(&focus, &FocusSource::applicationActivated);
+    QVERIFY(!focus.isFollowingFocus());
+    QVERIFY(!focus.isListening());
+    QCOMPARE(focus.frontmostApplication(), std::nullopt);
+    QVERIFY(focus.runningApplications().isEmpty());
+    QVERIFY(!focus.isCompositing());
     // Installed applications are still known.
-    QVERIFY(workspace.applicationPath(QStringLiteral("debian-xterm")));
+    QVERIFY(focus.applicationPath(QStringLiteral("debian-xterm")));
 }
 
 void X11LifecycleTest::windowManagerMayComeAndGo()
 {
     XServer server;
     QVERIFY(server.start());
-    X11Workspace workspace(server.display().toLocal8Bit());
-    QSignalSpy spy(&workspace, &Workspace::applicationActivated);
-    QVERIFY(!workspace.isFollowingFocus());
-    QVERIFY(workspace.isListening());
+    X11FocusSource focus(server.display().toLocal8Bit());
+    QSignalSpy spy(&focus, &FocusSource::applicationActivated);
+    QVERIFY(!focus.isFollowingFocus());
+    QVERIFY(focus.isListening());
 
     const XClients::Window term = server.clients().startWindow(
         QStringLiteral("xterm"), QStringLiteral("lateTerm"), {}, server.environment());
@@ -45,20 +45,20 @@ void X11LifecycleTest::windowManagerMayComeAndGo()
     QVERIFY(term.id && calc.id);
     QTest::qWait(200);
     QCOMPARE(spy.count(), 0);
-    QCOMPARE(workspace.frontmostApplication(), std::nullopt);
+    QCOMPARE(focus.frontmostApplication(), std::nullopt);
 
     QProcess* wm = server.startWindowManager();
     QVERIFY(wm);
-    QTRY_VERIFY(workspace.isFollowingFocus());
+    QTRY_VERIFY(focus.isFollowingFocus());
     QVERIFY(XClients::activate(term.id, server.environment()));
     QTRY_VERIFY(!spy.isEmpty() && spy.last().at(0).value<RunningApplication>().pid == term.pid);
 
     server.clients().kill(wm);
-    QTRY_VERIFY(!workspace.isFollowingFocus());
-    QCOMPARE(workspace.frontmostApplication(), std::nullopt);
+    QTRY_VERIFY(!focus.isFollowingFocus());
+    QCOMPARE(focus.frontmostApplication(), std::nullopt);
 
     QVERIFY(server.startWindowManager());
-    QTRY_VERIFY(workspace.isFollowingFocus());
+    QTRY_VERIFY(focus.isFollowingFocus());
     const qsizetype before = spy.count();
     QVERIFY(XClients::activate(calc.id, server.environment()));
     QTRY_VERIFY(spy.count() > before);
@@ -70,15 +70,15 @@ void X11LifecycleTest::brokenConnectionStopsListening()
     XServer server;
     QVERIFY(server.start());
     QVERIFY(server.startWindowManager());
-    X11Workspace workspace(server.display().toLocal8Bit());
-    QVERIFY(workspace.isFollowingFocus());
-    QVERIFY(workspace.isListening());
+    X11FocusSource focus(server.display().toLocal8Bit());
+    QVERIFY(focus.isFollowingFocus());
+    QVERIFY(focus.isListening());
 
     server.killServer();
-    QTRY_VERIFY(!workspace.isListening());
-    QVERIFY(!workspace.isFollowingFocus());
-    QCOMPARE(workspace.frontmostApplication(), std::nullopt);
-    QVERIFY(workspace.runningApplications().isEmpty());
+    QTRY_VERIFY(!focus.isListening());
+    QVERIFY(!focus.isFollowingFocus());
+    QCOMPARE(focus.frontmostApplication(), std::nullopt);
+    QVERIFY(focus.runningApplications().isEmpty());
 }
 
 QTEST_MAIN(X11LifecycleTest)

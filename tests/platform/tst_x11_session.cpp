@@ -1,7 +1,7 @@
-// A-B-A on a real desktop: the X11 workspace feeding the real tracker and a
+// A-B-A on a real desktop: the X11 focus source feeding the real tracker and a
 // real database file, read back with the sqlite3 tool.
 #include "platform/XClients.h"
-#include "platform/x11/X11Workspace.h"
+#include "platform/x11/X11FocusSource.h"
 #include "store/DataStore.h"
 #include "tracking/AppTracker.h"
 
@@ -40,14 +40,14 @@ void X11SessionTest::switchesBetweenTwoProgramsStoreThreeSessions()
         QStringLiteral("xcalc"), QStringLiteral("sessionCalc"), geometry("+400+0"));
     QVERIFY(term.id && calc.id);
 
-    X11Workspace workspace;
+    X11FocusSource focus;
     const QString path = m_dir.filePath(QStringLiteral("store/data.db"));
     DataStore store(path);
     QVERIFY(store.isOpen());
-    AppTracker tracker(workspace, store);
+    AppTracker tracker(focus, store);
 
     QVERIFY(XClients::activate(term.id));
-    QTRY_COMPARE(workspace.frontmostApplication().value_or(RunningApplication{}).pid, term.pid);
+    QTRY_COMPARE(focus.frontmostApplication().value_or(RunningApplication{}).pid, term.pid);
     tracker.startTracking();
     QCOMPARE(tracker.currentBundleID(), QStringLiteral("debian-xterm"));
     QTest::qWait(1300);

@@ -1,7 +1,7 @@
-// What the X11 workspace does for our own windows: keeping a window on every
+// What the X11 focus source does for our own windows: keeping a window on every
 // virtual desktop, and telling whether a compositing manager runs.
 #include "platform/XClients.h"
-#include "platform/x11/X11Workspace.h"
+#include "platform/x11/X11FocusSource.h"
 
 #include <QSignalSpy>
 #include <QWindow>
@@ -18,12 +18,12 @@ private slots:
 private:
     XClients m_clients;
     XClients::Window m_term;
-    X11Workspace m_workspace;
+    X11FocusSource m_focus;
 };
 
 void X11WindowServicesTest::initTestCase()
 {
-    QVERIFY(m_workspace.isFollowingFocus());
+    QVERIFY(m_focus.isFollowingFocus());
     m_term = m_clients.startWindow(QStringLiteral("xterm"), QStringLiteral("servicesTerm"),
                                    {QStringLiteral("-geometry"), QStringLiteral("40x10+0+0")});
     QVERIFY(m_term.id);
@@ -51,10 +51,10 @@ void X11WindowServicesTest::showOnAllDesktopsKeepsWindowOnEveryDesktop()
     mapped.resize(100, 100);
     mapped.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mapped));
-    m_workspace.showOnAllDesktops(&mapped);
+    m_focus.showOnAllDesktops(&mapped);
     unmapped.resize(100, 100);
     unmapped.create();
-    m_workspace.showOnAllDesktops(&unmapped);
+    m_focus.showOnAllDesktops(&unmapped);
     unmapped.show();
     QVERIFY(QTest::qWaitForWindowExposed(&unmapped));
 
@@ -80,16 +80,16 @@ void X11WindowServicesTest::showOnAllDesktopsKeepsWindowOnEveryDesktop()
 
 void X11WindowServicesTest::compositingFollowsTheCompositor()
 {
-    QSignalSpy spy(&m_workspace, &Workspace::compositingChanged);
-    QVERIFY(!m_workspace.isCompositing());
+    QSignalSpy spy(&m_focus, &FocusSource::compositingChanged);
+    QVERIFY(!m_focus.isCompositing());
 
     QProcess* compositor = m_clients.start(QStringLiteral("xcompmgr"), {});
-    QTRY_VERIFY(m_workspace.isCompositing());
+    QTRY_VERIFY(m_focus.isCompositing());
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.last().at(0).toBool(), true);
 
     m_clients.kill(compositor);
-    QTRY_VERIFY(!m_workspace.isCompositing());
+    QTRY_VERIFY(!m_focus.isCompositing());
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy.last().at(0).toBool(), false);
 }

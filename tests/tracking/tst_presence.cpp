@@ -1,5 +1,5 @@
+#include "FakeFocusSource.h"
 #include "FakePresenceSource.h"
-#include "FakeWorkspace.h"
 #include "SplitClock.h"
 #include "app/SessionRescue.h"
 #include "platform/PresenceMonitor.h"
@@ -14,8 +14,8 @@
 
 namespace {
 
-const RunningApplication editor = FakeWorkspace::app("org.example.Editor", "Editor", 10);
-const RunningApplication terminal = FakeWorkspace::app("org.example.Term", "Terminal", 11);
+const RunningApplication editor = FakeFocusSource::app("org.example.Editor", "Editor", 10);
+const RunningApplication terminal = FakeFocusSource::app("org.example.Term", "Terminal", 11);
 
 // A tracker with injected steady and wall clocks, two hand-driven presence
 // sources (one for sleep and idle, one for a lock), the real clock-gap source
@@ -24,13 +24,13 @@ struct Rig {
     QTemporaryDir dir;
     SplitClock clock;
     std::chrono::nanoseconds suspended{0};
-    FakeWorkspace workspace;
+    FakeFocusSource focus;
     DataStore store{dir.filePath("data.db"), clock.wallFunction()};
     PresenceMonitor monitor;
     FakePresenceSource idle;
     FakePresenceSource lock;
     ClockGapSource gap{[this] { return suspended; }, clock.steadyFunction()};
-    AppTracker tracker{workspace, store, clock.wallFunction(), clock.steadyFunction(), &monitor};
+    AppTracker tracker{focus, store, clock.wallFunction(), clock.steadyFunction(), &monitor};
     SessionRescue rescue{tracker, store};
     const TimePoint wall0 = clock.wall();
 
@@ -40,7 +40,7 @@ struct Rig {
         monitor.addSource(&lock);
         monitor.addSource(&gap);
         QObject::connect(&monitor, &PresenceMonitor::ticked, &gap, &ClockGapSource::check);
-        workspace.frontmost = editor;
+        focus.frontmost = editor;
     }
 
     void run(const QString& script)
@@ -65,15 +65,14 @@ struct Rig {
             else if (name == "wall")
                 clock.jumpWall(arg);
             else if (name == "switch") {
-                RunningApplication next =
-                    workspace.frontmost->pid == editor.pid ? terminal : editor;
+                RunningApplication next = focus.frontmost->pid == editor.pid ? terminal : editor;
                 if (token.contains(QLatin1Char(':')))
                     next.activatedAt = clock.at(arg);
-                workspace.activate(next);
+                focus.activate(next);
             } else if (name == "empty")
-                workspace.emptyDesktop(clock.at(arg));
+                focus.emptyDesktop(clock.at(arg));
             else if (name == "same")
-                workspace.reactivateSame();
+                focus.reactivateSame();
             else if (name == "settle")
                 QTest::qWait(arg > 0 ? int(arg) : 20);
             else if (name == "suspend") {

@@ -11,8 +11,8 @@
 
 namespace {
 
-const RunningApplication editor = FakeWorkspace::app("org.example.Editor", "Editor", 10);
-const RunningApplication terminal = FakeWorkspace::app("org.example.Term", "Terminal", 11);
+const RunningApplication editor = FakeFocusSource::app("org.example.Editor", "Editor", 10);
+const RunningApplication terminal = FakeFocusSource::app("org.example.Term", "Terminal", 11);
 
 // A tracker on a fake desktop, a manual clock and a real store file.
 struct Rig : TrackerRig {
@@ -79,8 +79,7 @@ struct Script {
             else if (step == "cp")
                 rig.tracker.checkpointSession();
             else if (step == "switch")
-                rig.workspace.activate(rig.workspace.frontmost->pid == editor.pid ? terminal
-                                                                                  : editor);
+                rig.focus.activate(rig.focus.frontmost->pid == editor.pid ? terminal : editor);
             else if (step == "stop")
                 rig.tracker.stopTracking();
             else if (step == "lock") {
@@ -138,7 +137,7 @@ private slots:
     void startOpensASessionForTheFrontmostApplication()
     {
         Rig rig;
-        rig.workspace.frontmost = editor;
+        rig.focus.frontmost = editor;
         QSignalSpy changed(&rig.tracker, &AppTracker::changed);
         QSignalSpy toggled(&rig.tracker, &AppTracker::trackingChanged);
         rig.tracker.startTracking();
@@ -171,10 +170,10 @@ private slots:
         QFETCH(double, elapsed);
         QFETCH(bool, stored);
         Rig rig;
-        rig.workspace.frontmost = editor;
+        rig.focus.frontmost = editor;
         rig.tracker.startTracking();
         rig.clock.advance(elapsed);
-        rig.workspace.activate(terminal);
+        rig.focus.activate(terminal);
         const auto rows = rig.rows();
         QCOMPARE(rows.size(), stored ? 1 : 0);
         if (stored) {
@@ -189,14 +188,14 @@ private slots:
     void switchingBackAndForthGivesOneRowPerStretch()
     {
         Rig rig;
-        rig.workspace.frontmost = editor;
+        rig.focus.frontmost = editor;
         rig.tracker.startTracking();
         rig.clock.advance(3);
-        rig.workspace.activate(terminal);
+        rig.focus.activate(terminal);
         rig.clock.advance(4);
-        rig.workspace.activate(editor);
+        rig.focus.activate(editor);
         rig.clock.advance(5);
-        rig.workspace.activate(editor); // the same application again still cuts a session
+        rig.focus.activate(editor); // the same application again still cuts a session
         rig.clock.advance(2);
         rig.tracker.stopTracking();
         QCOMPARE(rig.storedBundles(), QStringList({"org.example.Editor", "org.example.Term",
@@ -210,7 +209,7 @@ private slots:
     void pauseStoresTheOpenSessionOnce()
     {
         Rig rig;
-        rig.workspace.frontmost = editor;
+        rig.focus.frontmost = editor;
         rig.tracker.startTracking();
         rig.clock.advance(10);
         const TimePoint pausedAt = rig.clock.now();
@@ -231,7 +230,7 @@ private slots:
 
         // Activations while paused are ignored, and the paused time is nobody's.
         rig.clock.advance(100);
-        rig.workspace.activate(terminal);
+        rig.focus.activate(terminal);
         QVERIFY(!rig.tracker.currentSession());
         rig.tracker.startTracking();
         QCOMPARE(rig.tracker.currentBundleID(), QStringLiteral("org.example.Term"));
@@ -242,7 +241,7 @@ private slots:
     void pauseWithinASecondStoresNothing()
     {
         Rig rig;
-        rig.workspace.frontmost = editor;
+        rig.focus.frontmost = editor;
         rig.tracker.startTracking();
         rig.clock.advance(0.5);
         rig.tracker.stopTracking();
@@ -255,7 +254,7 @@ private slots:
         rig.tracker.startTracking(); // nothing frontmost
         QVERIFY(!rig.tracker.currentSession());
         QCOMPARE(rig.tracker.currentAppName(), QString());
-        rig.workspace.activate(RunningApplication{std::nullopt, std::nullopt, QIcon(), 5, {}});
+        rig.focus.activate(RunningApplication{std::nullopt, std::nullopt, QIcon(), 5, {}});
         QCOMPARE(rig.tracker.currentAppName(), QStringLiteral("Unknown"));
         QCOMPARE(rig.tracker.currentBundleID(), QString());
         rig.clock.advance(2);
@@ -270,14 +269,14 @@ private slots:
     {
         QTemporaryDir dir;
         QDir().mkpath(dir.filePath("data.db")); // a directory where the file should be
-        FakeWorkspace workspace;
+        FakeFocusSource focus;
         ManualClock clock;
         DataStore store(dir.filePath("data.db"), clock.function());
-        AppTracker tracker(workspace, store, clock.function());
-        workspace.frontmost = editor;
+        AppTracker tracker(focus, store, clock.function());
+        focus.frontmost = editor;
         tracker.startTracking();
         clock.advance(5);
-        workspace.activate(terminal);
+        focus.activate(terminal);
         QCOMPARE(tracker.currentBundleID(), QStringLiteral("org.example.Term"));
         QCOMPARE(tracker.currentSession()->startTime, clock.now());
     }
@@ -285,7 +284,7 @@ private slots:
     void checkpointsKeepOneRowPerSession()
     {
         Rig rig;
-        rig.workspace.frontmost = editor;
+        rig.focus.frontmost = editor;
         rig.tracker.startTracking();
         rig.clock.advance(0.5);
         rig.tracker.checkpointSession();
@@ -306,7 +305,7 @@ private slots:
         QCOMPARE(rig.store.todayUsage()[0].totalDuration, 61.0);
 
         rig.clock.advance(30);
-        rig.workspace.activate(terminal); // the finished session updates the same row
+        rig.focus.activate(terminal); // the finished session updates the same row
         const auto rows = rig.rows();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].value("id"), id);
@@ -358,7 +357,7 @@ private slots:
         TzGuard tz(zone.constData());
         Rig rig;
         rig.clock.set(localTime(start));
-        rig.workspace.frontmost = editor;
+        rig.focus.frontmost = editor;
         rig.tracker.startTracking();
         Script{rig}.run(script);
         QStringList got;
@@ -405,7 +404,7 @@ private slots:
         TzGuard tz("UTC");
         Rig rig;
         rig.clock.set(StoredTime::startOfDay(rig.clock.now()) + std::chrono::hours(9));
-        rig.workspace.frontmost = ::editor;
+        rig.focus.frontmost = ::editor;
         rig.tracker.startTracking();
         Script steps{rig};
         steps.run(script);
@@ -430,7 +429,7 @@ private slots:
         TzGuard tz("Asia/Shanghai");
         Rig rig;
         rig.clock.set(localTime("2024-05-01 23:59:59.000"));
-        rig.workspace.frontmost = editor;
+        rig.focus.frontmost = editor;
         rig.tracker.startTracking();
         const QTimer& timer = rig.tracker.midnightTimer();
         QVERIFY(timer.isActive());
@@ -448,7 +447,7 @@ private slots:
     void theTickRefreshesTheDurationOnceASecond()
     {
         Rig rig;
-        rig.workspace.frontmost = editor;
+        rig.focus.frontmost = editor;
         rig.tracker.startTracking();
         QSignalSpy changed(&rig.tracker, &AppTracker::changed);
         rig.clock.advance(7.25);

@@ -2,7 +2,7 @@
 // --virtual on a private session bus, real weston clients, our script's
 // reports reaching the real tracker and a real database file.
 #include "platform/XClients.h"
-#include "platform/kde/KdeWorkspace.h"
+#include "platform/kde/KdeFocusSource.h"
 #include "store/DataStore.h"
 #include "tracking/AppTracker.h"
 #include "wayland/KWinDriver.h"
@@ -33,12 +33,12 @@ private slots:
     void withoutABusItSaysWhy();
 
 private:
-    // Activates the program's window until the workspace reports it (the
+    // Activates the program's window until the focus source reports it (the
     // windows may still be mapping when a test starts).
-    bool activate(const KdeWorkspace& workspace, const QString& id)
+    bool activate(const KdeFocusSource& focus, const QString& id)
     {
         const auto front = [&] {
-            return workspace.frontmostApplication().value_or(RunningApplication{}).bundleID == id;
+            return focus.frontmostApplication().value_or(RunningApplication{}).bundleID == id;
         };
         for (int attempt = 0; attempt < 10 && !front(); ++attempt) {
             if (!m_kwin.activate(id))
@@ -49,10 +49,10 @@ private:
         return front();
     }
     // The same for the window of one process.
-    bool activateProcess(const KdeWorkspace& workspace, qint64 pid)
+    bool activateProcess(const KdeFocusSource& focus, qint64 pid)
     {
         const auto front = [&] {
-            return workspace.frontmostApplication().value_or(RunningApplication{}).pid == pid;
+            return focus.frontmostApplication().value_or(RunningApplication{}).pid == pid;
         };
         for (int attempt = 0; attempt < 10 && !front(); ++attempt) {
             if (!m_kwin.activateProcess(pid))
@@ -94,30 +94,30 @@ void KdeSessionTest::initTestCase()
 
 void KdeSessionTest::switchesBetweenTwoProgramsStoreThreeSessions()
 {
-    auto workspace = std::make_unique<KdeWorkspace>();
-    QSignalSpy loaded(workspace.get(), &KdeWorkspace::scriptLoaded);
+    auto focus = std::make_unique<KdeFocusSource>();
+    QSignalSpy loaded(focus.get(), &KdeFocusSource::scriptLoaded);
     QVERIFY(loaded.wait(5000));
-    QVERIFY(workspace->isFollowingFocus());
+    QVERIFY(focus->isFollowingFocus());
     QVERIFY(KWinDriver::isScriptLoaded(plugin));
 
     // The windows may still be mapping: ask until KWin has the terminal.
-    QVERIFY(activate(*workspace, terminal));
-    QVERIFY(workspace->frontmostApplication()->pid > 0);
+    QVERIFY(activate(*focus, terminal));
+    QVERIFY(focus->frontmostApplication()->pid > 0);
 
     const QString path = m_dir.filePath(QStringLiteral("store/data.db"));
     DataStore store(path);
     QVERIFY(store.isOpen());
     {
-        AppTracker tracker(*workspace, store);
-        QSignalSpy activated(workspace.get(), &Workspace::applicationActivated);
+        AppTracker tracker(*focus, store);
+        QSignalSpy activated(focus.get(), &FocusSource::applicationActivated);
         tracker.startTracking();
         QCOMPARE(tracker.currentBundleID(), terminal);
         QTest::qWait(1300);
-        QVERIFY(activate(*workspace, flower));
+        QVERIFY(activate(*focus, flower));
         QCOMPARE(tracker.currentBundleID(), flower);
         QVERIFY(activated.last().first().value<RunningApplication>().activatedAt);
         QTest::qWait(1300);
-        QVERIFY(activate(*workspace, terminal));
+        QVERIFY(activate(*focus, terminal));
         QCOMPARE(tracker.currentBundleID(), terminal);
         QTest::qWait(1300);
         tracker.stopTracking();
@@ -126,7 +126,7 @@ void KdeSessionTest::switchesBetweenTwoProgramsStoreThreeSessions()
     }
 
     // Stopping takes the script out of KWin.
-    workspace.reset();
+    focus.reset();
     QVERIFY(!KWinDriver::isScriptLoaded(plugin));
 
     const std::optional<QString> rows = ChildProcesses::storedRows(path);
@@ -150,25 +150,25 @@ void KdeSessionTest::emptyDesktopEndsTheSession()
 {
     QFETCH(int, awayMs);
     QFETCH(QString, rows);
-    KdeWorkspace workspace;
-    QSignalSpy loaded(&workspace, &KdeWorkspace::scriptLoaded);
+    KdeFocusSource focus;
+    QSignalSpy loaded(&focus, &KdeFocusSource::scriptLoaded);
     QVERIFY(loaded.wait(5000));
-    QVERIFY(activate(workspace, terminal));
+    QVERIFY(activate(focus, terminal));
 
     const QString path = m_dir.filePath(QStringLiteral("empty-%1.db").arg(awayMs));
     DataStore store(path);
     QVERIFY(store.isOpen());
-    AppTracker tracker(workspace, store);
+    AppTracker tracker(focus, store);
     tracker.startTracking();
     QCOMPARE(tracker.currentBundleID(), terminal);
     QTest::qWait(1300);
-    QSignalSpy nothing(&workspace, &Workspace::nothingActive);
+    QSignalSpy nothing(&focus, &FocusSource::nothingActive);
     QVERIFY(m_kwin.showDesktop(2));
     QTRY_COMPARE(nothing.size(), 1);
     QTest::qWait(awayMs);
     QVERIFY(m_kwin.showDesktop(1));
     // KWin gives the focus back to the window the desktop had.
-    QTRY_VERIFY(workspace.frontmostApplication().has_value());
+    QTRY_VERIFY(focus.frontmostApplication().has_value());
     QCOMPARE(tracker.currentBundleID(), terminal);
     QTest::qWait(1300);
     tracker.stopTracking();
@@ -182,26 +182,26 @@ void KdeSessionTest::emptyDesktopEndsTheSession()
 
 void KdeSessionTest::twoProcessesOfOneProgramAreOneSession()
 {
-    KdeWorkspace workspace;
-    QSignalSpy loaded(&workspace, &KdeWorkspace::scriptLoaded);
+    KdeFocusSource focus;
+    QSignalSpy loaded(&focus, &KdeFocusSource::scriptLoaded);
     QVERIFY(loaded.wait(5000));
-    QVERIFY(activate(workspace, terminal));
-    const qint64 first = workspace.frontmostApplication()->pid;
+    QVERIFY(activate(focus, terminal));
+    const qint64 first = focus.frontmostApplication()->pid;
     QProcess* second = m_clients.startWestonTerminal(m_socket);
     QVERIFY(second->waitForStarted());
-    QVERIFY(activateProcess(workspace, second->processId()));
-    QVERIFY(activateProcess(workspace, first));
+    QVERIFY(activateProcess(focus, second->processId()));
+    QVERIFY(activateProcess(focus, first));
 
     const QString path = m_dir.filePath(QStringLiteral("two-processes.db"));
     DataStore store(path);
     QVERIFY(store.isOpen());
-    AppTracker tracker(workspace, store);
-    QSignalSpy activated(&workspace, &Workspace::applicationActivated);
+    AppTracker tracker(focus, store);
+    QSignalSpy activated(&focus, &FocusSource::applicationActivated);
     tracker.startTracking();
     QTest::qWait(1300);
-    QVERIFY(activateProcess(workspace, second->processId()));
+    QVERIFY(activateProcess(focus, second->processId()));
     QTest::qWait(1300);
-    QVERIFY(activateProcess(workspace, first));
+    QVERIFY(activateProcess(focus, first));
     QTest::qWait(1300);
     tracker.stopTracking();
     QVERIFY(store.flush());
@@ -221,12 +221,12 @@ void KdeSessionTest::aScriptLeftByACrashIsReplaced()
     QVERIFY(KWinDriver::run(plugin, KWinScript::source(QStringLiteral(":1.9999"))));
     QVERIFY(KWinDriver::isScriptLoaded(plugin));
 
-    KdeWorkspace workspace;
-    QSignalSpy loaded(&workspace, &KdeWorkspace::scriptLoaded);
+    KdeFocusSource focus;
+    QSignalSpy loaded(&focus, &KdeFocusSource::scriptLoaded);
     QVERIFY(loaded.wait(5000));
-    QSignalSpy activated(&workspace, &Workspace::applicationActivated);
-    QVERIFY(activate(workspace, flower));
-    QVERIFY(activate(workspace, terminal));
+    QSignalSpy activated(&focus, &FocusSource::applicationActivated);
+    QVERIFY(activate(focus, flower));
+    QVERIFY(activate(focus, terminal));
     QVERIFY(!activated.isEmpty());
 }
 
@@ -234,11 +234,10 @@ void KdeSessionTest::withoutABusItSaysWhy()
 {
     const QDBusConnection none(QStringLiteral("chronvel-no-bus"));
     QVERIFY(!none.isConnected());
-    KdeWorkspace workspace(none);
-    QVERIFY(!workspace.isFollowingFocus());
-    QCOMPARE(workspace.limitation(),
-             QStringLiteral("Cannot see the active window on this desktop"));
-    QVERIFY(!workspace.frontmostApplication());
+    KdeFocusSource focus(none);
+    QVERIFY(!focus.isFollowingFocus());
+    QCOMPARE(focus.limitation(), QStringLiteral("Cannot see the active window on this desktop"));
+    QVERIFY(!focus.frontmostApplication());
 }
 
 QTEST_MAIN(KdeSessionTest)

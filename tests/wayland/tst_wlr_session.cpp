@@ -1,9 +1,9 @@
 // wlr-foreign-toplevel on a real sway (scripts/wayland-fixture.sh): real foot
-// and weston-terminal windows switched through sway's IPC, the workspace
+// and weston-terminal windows switched through sway's IPC, the focus source
 // feeding the real tracker and a real database file read back with sqlite3.
-#include "platform/UnavailableWorkspace.h"
+#include "platform/UnavailableFocusSource.h"
 #include "platform/XClients.h"
-#include "platform/wayland/WlrWorkspace.h"
+#include "platform/wayland/WlrFocusSource.h"
 #include "store/DataStore.h"
 #include "tracking/AppTracker.h"
 #include "wayland/WaylandClients.h"
@@ -59,19 +59,19 @@ void WlrSessionTest::switchesBetweenTwoProgramsStoreThreeSessions()
     QVERIFY(Clients::waitForWindows(Clients::westonTerminal, 1));
     QVERIFY(Clients::focus(Clients::foot));
 
-    WlrWorkspace workspace;
-    QVERIFY(workspace.isFollowingFocus());
-    QVERIFY(workspace.limitation().isEmpty());
-    QTRY_COMPARE(workspace.frontmostApplication().value_or(RunningApplication{}).bundleID,
+    WlrFocusSource focus;
+    QVERIFY(focus.isFollowingFocus());
+    QVERIFY(focus.limitation().isEmpty());
+    QTRY_COMPARE(focus.frontmostApplication().value_or(RunningApplication{}).bundleID,
                  std::optional<QString>(QStringLiteral("foot")));
-    QCOMPARE(workspace.runningApplications().size(), 2);
+    QCOMPARE(focus.runningApplications().size(), 2);
 
     const QString path = m_dir.filePath(QStringLiteral("store/data.db"));
     DataStore store(path);
     QVERIFY(store.isOpen());
-    AppTracker tracker(workspace, store);
-    QSignalSpy activated(&workspace, &Workspace::applicationActivated);
-    QSignalSpy nothing(&workspace, &Workspace::nothingActive);
+    AppTracker tracker(focus, store);
+    QSignalSpy activated(&focus, &FocusSource::applicationActivated);
+    QSignalSpy nothing(&focus, &FocusSource::nothingActive);
     tracker.startTracking();
     QCOMPARE(tracker.currentBundleID(), QStringLiteral("foot"));
     QCOMPARE(tracker.currentAppName(), QStringLiteral("Foot"));
@@ -116,23 +116,23 @@ void WlrSessionTest::emptyWorkspaceAndClosedWindowsLeaveNothingActive()
     QVERIFY(Clients::waitForWindows(Clients::westonTerminal, 1));
     QVERIFY(Clients::focus(Clients::foot));
 
-    WlrWorkspace workspace;
-    QTRY_VERIFY(workspace.frontmostApplication().has_value());
-    QSignalSpy activated(&workspace, &Workspace::applicationActivated);
-    QSignalSpy nothing(&workspace, &Workspace::nothingActive);
+    WlrFocusSource focus;
+    QTRY_VERIFY(focus.frontmostApplication().has_value());
+    QSignalSpy activated(&focus, &FocusSource::applicationActivated);
+    QSignalSpy nothing(&focus, &FocusSource::nothingActive);
 
     // An empty workspace: nothing is active until the user comes back.
     const auto before = std::chrono::steady_clock::now();
     QVERIFY(Clients::swaymsg({QStringLiteral("workspace 9")}));
     QTRY_COMPARE(nothing.size(), 1);
     QVERIFY(nothing.first().first().value<std::chrono::steady_clock::time_point>() >= before);
-    QVERIFY(!workspace.frontmostApplication());
-    QVERIFY(!workspace.isAnythingActive());
+    QVERIFY(!focus.frontmostApplication());
+    QVERIFY(!focus.isAnythingActive());
     // Back after longer than a step between windows: foot again.
     QTest::qWait(1200);
     QVERIFY(Clients::swaymsg({QStringLiteral("workspace 1")}));
     QTRY_COMPARE(activated.size(), 1);
-    QVERIFY(workspace.isAnythingActive());
+    QVERIFY(focus.isAnythingActive());
     QCOMPARE(activated.last().first().value<RunningApplication>().bundleID,
              std::optional<QString>(QStringLiteral("foot")));
 
@@ -146,8 +146,8 @@ void WlrSessionTest::emptyWorkspaceAndClosedWindowsLeaveNothingActive()
     // The last window closes: nothing is active.
     m_clients.kill(weston);
     QTRY_COMPARE(nothing.size(), 2);
-    QVERIFY(!workspace.frontmostApplication());
-    QVERIFY(workspace.runningApplications().isEmpty());
+    QVERIFY(!focus.frontmostApplication());
+    QVERIFY(focus.runningApplications().isEmpty());
     QCOMPARE(activated.size(), 2);
 }
 
@@ -169,13 +169,13 @@ void WlrSessionTest::emptyWorkspaceEndsTheSession()
     m_clients.startFoot();
     QVERIFY(Clients::waitForWindows(Clients::foot, 1));
     QVERIFY(Clients::focus(Clients::foot));
-    WlrWorkspace workspace;
-    QTRY_VERIFY(workspace.frontmostApplication().has_value());
+    WlrFocusSource focus;
+    QTRY_VERIFY(focus.frontmostApplication().has_value());
 
     const QString path = m_dir.filePath(QStringLiteral("empty-%1.db").arg(awayMs));
     DataStore store(path);
     QVERIFY(store.isOpen());
-    AppTracker tracker(workspace, store);
+    AppTracker tracker(focus, store);
     tracker.startTracking();
     QCOMPARE(tracker.currentBundleID(), QStringLiteral("foot"));
     QTest::qWait(1300);
@@ -202,10 +202,10 @@ void WlrSessionTest::windowsOfOneProgramAreOneApplication()
     m_clients.startFoot();
     m_clients.startFoot();
     QVERIFY(Clients::waitForWindows(Clients::foot, 2));
-    WlrWorkspace workspace;
-    QTRY_VERIFY(workspace.frontmostApplication().has_value());
-    QSignalSpy activated(&workspace, &Workspace::applicationActivated);
-    QSignalSpy nothing(&workspace, &Workspace::nothingActive);
+    WlrFocusSource focus;
+    QTRY_VERIFY(focus.frontmostApplication().has_value());
+    QSignalSpy activated(&focus, &FocusSource::applicationActivated);
+    QSignalSpy nothing(&focus, &FocusSource::nothingActive);
     for (int i = 0; i < 4; ++i)
         QVERIFY(Clients::swaymsg({QStringLiteral("focus left")}));
     // Let every switch arrive before counting what it caused.
@@ -213,7 +213,7 @@ void WlrSessionTest::windowsOfOneProgramAreOneApplication()
     QTest::qWait(300);
     QCOMPARE(activated.size(), 0);
     QCOMPARE(nothing.size(), 0);
-    QCOMPARE(workspace.runningApplications().size(), 1);
+    QCOMPARE(focus.runningApplications().size(), 1);
 }
 
 void WlrSessionTest::ourOwnWindowIsNeverASwitch()
@@ -227,22 +227,22 @@ void WlrSessionTest::ourOwnWindowIsNeverASwitch()
     QVERIFY(Clients::waitForWindows(Clients::foot, 1));
     QVERIFY(Clients::waitForWindows(qPrintable(own), 1));
     QVERIFY(Clients::focus(Clients::foot));
-    WlrWorkspace workspace;
-    QTRY_VERIFY(workspace.frontmostApplication().has_value());
+    WlrFocusSource focus;
+    QTRY_VERIFY(focus.frontmostApplication().has_value());
 
     const QString path = m_dir.filePath(QStringLiteral("own.db"));
     DataStore store(path);
     QVERIFY(store.isOpen());
-    AppTracker tracker(workspace, store);
-    QSignalSpy activated(&workspace, &Workspace::applicationActivated);
-    QSignalSpy nothing(&workspace, &Workspace::nothingActive);
+    AppTracker tracker(focus, store);
+    QSignalSpy activated(&focus, &FocusSource::applicationActivated);
+    QSignalSpy nothing(&focus, &FocusSource::nothingActive);
     tracker.startTracking();
     QTest::qWait(1300);
     QVERIFY(Clients::focus(qPrintable(own)));
     QTest::qWait(1300);
-    QCOMPARE(workspace.frontmostApplication().value_or(RunningApplication{}).bundleID,
+    QCOMPARE(focus.frontmostApplication().value_or(RunningApplication{}).bundleID,
              std::optional<QString>(QStringLiteral("foot")));
-    QCOMPARE(workspace.runningApplications().size(), 1);
+    QCOMPARE(focus.runningApplications().size(), 1);
     QVERIFY(Clients::focus(Clients::foot));
     QTest::qWait(1300);
     tracker.stopTracking();
@@ -261,12 +261,12 @@ void WlrSessionTest::withoutTheProtocolItSaysWhy()
 {
     QTemporaryDir empty;
     // No compositor behind the name, as after a crash.
-    WlrWorkspace workspace(empty.filePath(QStringLiteral("wayland-none")).toLocal8Bit());
-    QVERIFY(!workspace.isFollowingFocus());
-    QCOMPARE(workspace.limitation(), UnavailableWorkspace::activeWindowHiddenText());
-    QVERIFY(!workspace.frontmostApplication());
+    WlrFocusSource focus(empty.filePath(QStringLiteral("wayland-none")).toLocal8Bit());
+    QVERIFY(!focus.isFollowingFocus());
+    QCOMPARE(focus.limitation(), UnavailableFocusSource::activeWindowHiddenText());
+    QVERIFY(!focus.frontmostApplication());
     qputenv("LC_ALL", "zh_CN.UTF-8");
-    QCOMPARE(workspace.limitation(), QStringLiteral("无法获取当前窗口"));
+    QCOMPARE(focus.limitation(), QStringLiteral("无法获取当前窗口"));
     qputenv("LC_ALL", "C");
 }
 

@@ -2,11 +2,11 @@
 // X server sees only its own windows and None while a native one is active,
 // so an X11 backend would store every native minute against the last X11
 // program. The backend chosen for the session reads the compositor instead.
+#include "app/BackendChoice.h"
 #include "app/UiPlatform.h"
-#include "app/WorkspaceChoice.h"
-#include "platform/UnavailableWorkspace.h"
+#include "platform/UnavailableFocusSource.h"
 #include "platform/XClients.h"
-#include "platform/wayland/WlrWorkspace.h"
+#include "platform/wayland/WlrFocusSource.h"
 #include "store/DataStore.h"
 #include "tracking/AppTracker.h"
 #include "wayland/WaylandClients.h"
@@ -45,9 +45,9 @@ void XWaylandSessionTest::theCompositorIsAskedNotTheXServer()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    const std::unique_ptr<Workspace> workspace = chooseWorkspace(env);
-    QVERIFY(dynamic_cast<WlrWorkspace*>(workspace.get()));
-    QVERIFY(workspace->limitation().isEmpty());
+    const std::unique_ptr<FocusSource> focus = chooseFocusSource(env);
+    QVERIFY(dynamic_cast<WlrFocusSource*>(focus.get()));
+    QVERIFY(focus->limitation().isEmpty());
     // Our own windows go to XWayland.
     QCOMPARE(uiPlatformFor(env).value_or(QByteArray()), QByteArray("xcb"));
 }
@@ -61,11 +61,11 @@ void XWaylandSessionTest::nativeTimeIsNotStoredAgainstTheX11Program()
     QVERIFY(WaylandClients::waitForWindows(WaylandClients::foot, 1));
     QVERIFY(WaylandClients::swaymsg({QStringLiteral("[instance=\"xwTerm\"] focus")}));
 
-    const std::unique_ptr<Workspace> workspace = chooseWorkspace();
+    const std::unique_ptr<FocusSource> focus = chooseFocusSource();
     const QString path = m_dir.filePath(QStringLiteral("store/data.db"));
     DataStore store(path);
-    AppTracker tracker(*workspace, store);
-    QTRY_VERIFY(workspace->frontmostApplication().has_value());
+    AppTracker tracker(*focus, store);
+    QTRY_VERIFY(focus->frontmostApplication().has_value());
     tracker.startTracking();
     const QString x11Id = tracker.currentBundleID();
     QVERIFY(!x11Id.isEmpty());
@@ -104,11 +104,10 @@ void XWaylandSessionTest::desktopsThatCannotTellTrackNothing()
     for (const QString& entry : env)
         environment.insert(entry.section(QLatin1Char('='), 0, 0),
                            entry.section(QLatin1Char('='), 1));
-    const std::unique_ptr<Workspace> workspace = chooseWorkspace(environment);
-    QVERIFY(dynamic_cast<UnavailableWorkspace*>(workspace.get()));
-    QCOMPARE(workspace->limitation(),
-             QStringLiteral("Cannot see the active window on this desktop"));
-    QVERIFY(!workspace->frontmostApplication());
+    const std::unique_ptr<FocusSource> focus = chooseFocusSource(environment);
+    QVERIFY(dynamic_cast<UnavailableFocusSource*>(focus.get()));
+    QCOMPARE(focus->limitation(), QStringLiteral("Cannot see the active window on this desktop"));
+    QVERIFY(!focus->frontmostApplication());
 }
 
 QTEST_MAIN(XWaylandSessionTest)

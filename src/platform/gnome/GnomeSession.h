@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/FocusSource.h"
 #include "platform/PresenceSource.h"
-#include "platform/Workspace.h"
 
 #include <chrono>
 #include <memory>
@@ -13,7 +13,7 @@
 namespace GnomeSession {
 
 // Follows the focus through Chronvel's Shell extension on the session bus.
-std::unique_ptr<Workspace> createWorkspace();
+std::unique_ptr<FocusSource> createFocusSource();
 
 // Away after threshold without input, from Mutter's idle monitor.
 std::unique_ptr<PresenceSource> createIdleSource(std::chrono::milliseconds threshold);

@@ -4,7 +4,7 @@
 #include <QString>
 
 // The object our KWin script calls on the session bus. It only turns the
-// calls into signals; KdeWorkspace decides what they mean. Anything on the
+// calls into signals; KdeFocusSource decides what they mean. Anything on the
 // user's bus may call it, which gives no more than the user's own KWin could.
 class KWinReceiver final : public QObject {
     Q_OBJECT

@@ -31,7 +31,7 @@ private:
 const QIcon& X11WindowIconCache::Engine::loaded()
 {
     if (!m_icon) {
-        // Without the cache (the workspace is gone) there is no server to ask.
+        // Without the cache (the focus source is gone) there is no server to ask.
         const std::shared_ptr<Source> source = m_source.lock();
         m_icon = source ? source->cache->read(m_window) : QIcon();
     }

@@ -1,6 +1,6 @@
-#include "platform/wayland/WlrWorkspace.h"
+#include "platform/wayland/WlrFocusSource.h"
 
-#include "platform/UnavailableWorkspace.h"
+#include "platform/UnavailableFocusSource.h"
 #include "platform/UnmanagedWindow.h"
 #include "platform/desktop/DesktopEntryIndex.h"
 #include "platform/wayland/AppIdResolver.h"
@@ -23,12 +23,12 @@ constexpr std::chrono::milliseconds emptyGrace{1000};
 
 } // namespace
 
-WlrWorkspace::WlrWorkspace(const QByteArray& socketName, QObject* parent)
-    : Workspace(parent), m_index(std::make_unique<DesktopEntryIndex>()),
+WlrFocusSource::WlrFocusSource(const QByteArray& socketName, QObject* parent)
+    : FocusSource(parent), m_index(std::make_unique<DesktopEntryIndex>()),
       m_resolver(std::make_unique<AppIdResolver>(*m_index)), m_connection(socketName)
 {
     connect(m_index.get(), &DesktopEntryIndex::changed, this, [this] { m_resolver->clearIcons(); });
-    connect(&m_connection, &WaylandConnection::connectionLost, this, &WlrWorkspace::lose);
+    connect(&m_connection, &WaylandConnection::connectionLost, this, &WlrFocusSource::lose);
     if (const QByteArray sway = SwayWindowRules::socketForOurWindows(); !sway.isEmpty())
         m_sway = std::make_unique<SwayWindowRules>(sway);
     if (!m_connection.isConnected())
@@ -38,28 +38,28 @@ WlrWorkspace::WlrWorkspace(const QByteArray& socketName, QObject* parent)
         qCDebug(chronvelWayland, "Wayland: the compositor does not offer wlr-foreign-toplevel");
         return;
     }
-    connect(m_toplevels.get(), &WlrToplevelList::changed, this, &WlrWorkspace::update);
+    connect(m_toplevels.get(), &WlrToplevelList::changed, this, &WlrFocusSource::update);
     if (const auto active = m_toplevels->active())
         m_frontAppId = active->appId;
 }
 
-WlrWorkspace::~WlrWorkspace()
+WlrFocusSource::~WlrFocusSource()
 {
     // The list sends its destroy requests over the connection.
     m_toplevels.reset();
 }
 
-bool WlrWorkspace::isFollowingFocus() const
+bool WlrFocusSource::isFollowingFocus() const
 {
     return m_connection.isConnected() && m_toplevels && m_toplevels->isAvailable();
 }
 
-QString WlrWorkspace::limitation() const
+QString WlrFocusSource::limitation() const
 {
-    return isFollowingFocus() ? QString() : UnavailableWorkspace::activeWindowHiddenText();
+    return isFollowingFocus() ? QString() : UnavailableFocusSource::activeWindowHiddenText();
 }
 
-void WlrWorkspace::update()
+void WlrFocusSource::update()
 {
     if (!m_toplevels->isAvailable())
         return lose();
@@ -88,7 +88,7 @@ void WlrWorkspace::update()
     emit applicationActivated(app);
 }
 
-void WlrWorkspace::lose()
+void WlrFocusSource::lose()
 {
     // Whatever was active is no longer known to be: better to stop counting.
     if (m_frontAppId) {
@@ -101,15 +101,15 @@ void WlrWorkspace::lose()
     emit limitationChanged();
 }
 
-void WlrWorkspace::keepFromFocus(QWindow* window)
+void WlrFocusSource::keepFromFocus(QWindow* window)
 {
     UnmanagedWindow::apply(window);
     if (m_sway)
         m_sway->prepare(window);
-    Workspace::keepFromFocus(window);
+    FocusSource::keepFromFocus(window);
 }
 
-void WlrWorkspace::placeOurNewWindows()
+void WlrFocusSource::placeOurNewWindows()
 {
     // sway maps a window at its first frame, after Qt has shown it: the
     // toplevel list naming it is the moment to ask.
@@ -123,7 +123,7 @@ void WlrWorkspace::placeOurNewWindows()
     m_sway->mapped(titles);
 }
 
-std::optional<RunningApplication> WlrWorkspace::frontmostApplication() const
+std::optional<RunningApplication> WlrFocusSource::frontmostApplication() const
 {
     if (!isFollowingFocus())
         return std::nullopt;
@@ -137,7 +137,7 @@ std::optional<RunningApplication> WlrWorkspace::frontmostApplication() const
     return m_resolver->application(active->appId);
 }
 
-bool WlrWorkspace::isOwn(const QString& appId) const
+bool WlrFocusSource::isOwn(const QString& appId) const
 {
     // A Wayland window of ours carries the desktop file name, an XWayland
     // one the application name as its class.
@@ -146,7 +146,7 @@ bool WlrWorkspace::isOwn(const QString& appId) const
             appId == QCoreApplication::applicationName());
 }
 
-QList<RunningApplication> WlrWorkspace::runningApplications() const
+QList<RunningApplication> WlrFocusSource::runningApplications() const
 {
     QList<RunningApplication> out;
     if (!isFollowingFocus())
@@ -161,25 +161,25 @@ QList<RunningApplication> WlrWorkspace::runningApplications() const
     return out;
 }
 
-std::optional<QString> WlrWorkspace::applicationPath(const QString& bundleID) const
+std::optional<QString> WlrFocusSource::applicationPath(const QString& bundleID) const
 {
     const DesktopEntryIndex::Entry* entry = m_index->find(bundleID);
     return entry ? std::optional<QString>(entry->path()) : std::nullopt;
 }
 
-const AppNames* WlrWorkspace::applicationNames() const
+const AppNames* WlrFocusSource::applicationNames() const
 {
     return &m_index->names();
 }
 
-QIcon WlrWorkspace::iconForFile(const QString& path) const
+QIcon WlrFocusSource::iconForFile(const QString& path) const
 {
     if (!path.endsWith(QLatin1String(".desktop")))
         return QIcon::fromTheme(QMimeDatabase().mimeTypeForFile(path).iconName());
     return m_resolver->entryIcon(path);
 }
 
-bool WlrWorkspace::openURL(const QUrl& url)
+bool WlrFocusSource::openURL(const QUrl& url)
 {
     return QDesktopServices::openUrl(url);
 }

@@ -1,4 +1,4 @@
-#include "platform/gnome/GnomeShellWorkspace.h"
+#include "platform/gnome/GnomeFocusSource.h"
 
 #include "platform/gnome/GnomeLog.h"
 
@@ -20,13 +20,13 @@ constexpr std::chrono::milliseconds emptyGrace{1000};
 
 } // namespace
 
-GnomeShellWorkspace::GnomeShellWorkspace(QDBusConnection bus, QObject* parent)
-    : Workspace(parent), m_bus(bus), m_resolver(m_index), m_status(bus)
+GnomeFocusSource::GnomeFocusSource(QDBusConnection bus, QObject* parent)
+    : FocusSource(parent), m_bus(bus), m_resolver(m_index), m_status(bus)
 {
     connect(&m_index, &DesktopEntryIndex::changed, this, [this] { m_resolver.clearEntryIcons(); });
     connect(&m_status, &ShellExtensionStatus::runningChanged, this,
-            &GnomeShellWorkspace::extensionRunningChanged);
-    connect(&m_status, &ShellExtensionStatus::changed, this, &GnomeShellWorkspace::statusChanged);
+            &GnomeFocusSource::extensionRunningChanged);
+    connect(&m_status, &ShellExtensionStatus::changed, this, &GnomeFocusSource::statusChanged);
     m_lastLimitation = m_status.limitation();
     // Subscribed by name: the bus follows the name to whichever Shell owns it.
     m_bus.connect(QString::fromLatin1(ShellFocusReport::busName),
@@ -38,9 +38,9 @@ GnomeShellWorkspace::GnomeShellWorkspace(QDBusConnection bus, QObject* parent)
         askCurrentFocus();
 }
 
-GnomeShellWorkspace::~GnomeShellWorkspace() = default;
+GnomeFocusSource::~GnomeFocusSource() = default;
 
-void GnomeShellWorkspace::extensionRunningChanged(bool running)
+void GnomeFocusSource::extensionRunningChanged(bool running)
 {
     if (running) {
         askCurrentFocus();
@@ -51,7 +51,7 @@ void GnomeShellWorkspace::extensionRunningChanged(bool running)
     }
 }
 
-void GnomeShellWorkspace::statusChanged()
+void GnomeFocusSource::statusChanged()
 {
     // The Shell's account often repeats what the bus name already told.
     const QString limitation = m_status.limitation();
@@ -61,7 +61,7 @@ void GnomeShellWorkspace::statusChanged()
     emit limitationChanged();
 }
 
-void GnomeShellWorkspace::askCurrentFocus()
+void GnomeFocusSource::askCurrentFocus()
 {
     const QDBusMessage call = QDBusMessage::createMethodCall(
         QString::fromLatin1(ShellFocusReport::busName),
@@ -82,13 +82,13 @@ void GnomeShellWorkspace::askCurrentFocus()
             });
 }
 
-void GnomeShellWorkspace::focusChanged(const QString& appId, const QString& wmClass, uint pid,
-                                       const QString& title)
+void GnomeFocusSource::focusChanged(const QString& appId, const QString& wmClass, uint pid,
+                                    const QString& title)
 {
     apply({appId, wmClass, pid, title});
 }
 
-void GnomeShellWorkspace::apply(const ShellFocusReport& report)
+void GnomeFocusSource::apply(const ShellFocusReport& report)
 {
     // Our own window is never a switch: the user still works in the
     // application that was in front.
@@ -115,8 +115,8 @@ void GnomeShellWorkspace::apply(const ShellFocusReport& report)
     emit applicationActivated(application);
 }
 
-bool GnomeShellWorkspace::isSameApplication(const ShellFocusReport& report,
-                                            const RunningApplication& application) const
+bool GnomeFocusSource::isSameApplication(const ShellFocusReport& report,
+                                         const RunningApplication& application) const
 {
     // One application is one identity, whatever process shows the window;
     // only windows known by nothing else are told apart by their process.
@@ -128,8 +128,8 @@ bool GnomeShellWorkspace::isSameApplication(const ShellFocusReport& report,
     return id == frontId;
 }
 
-QString GnomeShellWorkspace::identity(const ShellFocusReport& report,
-                                      const RunningApplication& application)
+QString GnomeFocusSource::identity(const ShellFocusReport& report,
+                                   const RunningApplication& application)
 {
     // The Shell's own application id where it found one (also for an entry
     // our index cannot see); "window:N" names a window, not an application.
@@ -138,7 +138,7 @@ QString GnomeShellWorkspace::identity(const ShellFocusReport& report,
     return application.bundleID.value_or(QString());
 }
 
-void GnomeShellWorkspace::reportNothingActive(steady_clock::time_point since)
+void GnomeFocusSource::reportNothingActive(steady_clock::time_point since)
 {
     // Told at once; the tracker decides by how long it lasts.
     if (!m_front || m_emptySince)
@@ -147,14 +147,14 @@ void GnomeShellWorkspace::reportNothingActive(steady_clock::time_point since)
     emit nothingActive(since);
 }
 
-std::optional<RunningApplication> GnomeShellWorkspace::frontmostApplication() const
+std::optional<RunningApplication> GnomeFocusSource::frontmostApplication() const
 {
     if (m_emptySince)
         return std::nullopt;
     return m_frontApplication;
 }
 
-QList<RunningApplication> GnomeShellWorkspace::runningApplications() const
+QList<RunningApplication> GnomeFocusSource::runningApplications() const
 {
     const std::optional<RunningApplication> front = frontmostApplication();
     if (!front)
@@ -162,20 +162,20 @@ QList<RunningApplication> GnomeShellWorkspace::runningApplications() const
     return {*front};
 }
 
-std::optional<QString> GnomeShellWorkspace::applicationPath(const QString& bundleID) const
+std::optional<QString> GnomeFocusSource::applicationPath(const QString& bundleID) const
 {
     const DesktopEntryIndex::Entry* entry = m_index.find(bundleID);
     return entry ? std::optional<QString>(entry->path()) : std::nullopt;
 }
 
-QIcon GnomeShellWorkspace::iconForFile(const QString& path) const
+QIcon GnomeFocusSource::iconForFile(const QString& path) const
 {
     if (!path.endsWith(QLatin1String(".desktop")))
         return QIcon::fromTheme(QMimeDatabase().mimeTypeForFile(path).iconName());
     return m_resolver.entryIcon(path);
 }
 
-bool GnomeShellWorkspace::openURL(const QUrl& url)
+bool GnomeFocusSource::openURL(const QUrl& url)
 {
     return QDesktopServices::openUrl(url);
 }

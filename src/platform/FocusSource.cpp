@@ -1,56 +1,56 @@
-#include "platform/Workspace.h"
+#include "platform/FocusSource.h"
 
 #include "platform/IconLookup.h"
 #include "platform/desktop/AppNames.h"
 #include "platform/desktop/DesktopEntry.h"
 #include "support/Symbols.h"
 
-Workspace::~Workspace() = default;
+FocusSource::~FocusSource() = default;
 
-QString Workspace::applicationName(const QString& bundleID, const QString& stored) const
+QString FocusSource::applicationName(const QString& bundleID, const QString& stored) const
 {
     const AppNames* names = applicationNames();
     return names ? names->shown(bundleID, stored, DesktopEntry::messagesLocale()) : stored;
 }
 
-void Workspace::showOnAllDesktops(QWindow* window)
+void FocusSource::showOnAllDesktops(QWindow* window)
 {
     if (m_windowServices)
         m_windowServices->showOnAllDesktops(window);
 }
 
-void Workspace::setInputRegion(QWindow* window, const QRegion& region)
+void FocusSource::setInputRegion(QWindow* window, const QRegion& region)
 {
     if (m_windowServices)
         m_windowServices->setInputRegion(window, region);
 }
 
-void Workspace::keepFromFocus(QWindow* window)
+void FocusSource::keepFromFocus(QWindow* window)
 {
     if (m_windowServices)
         m_windowServices->keepFromFocus(window);
 }
 
-void Workspace::refuseCompositorShadow(QWindow* window)
+void FocusSource::refuseCompositorShadow(QWindow* window)
 {
     if (m_windowServices)
         m_windowServices->refuseCompositorShadow(window);
 }
 
-void Workspace::setWindowServices(std::unique_ptr<WindowServices> services)
+void FocusSource::setWindowServices(std::unique_ptr<WindowServices> services)
 {
     m_windowServices = std::move(services);
 }
 
-QIcon Workspace::applicationIcon(const QString& bundleID) const
+QIcon FocusSource::applicationIcon(const QString& bundleID) const
 {
     if (bundleID.isEmpty())
         return {};
     return applicationIcon(bundleID, runningApplications());
 }
 
-QIcon Workspace::applicationIcon(const QString& bundleID,
-                                 const QList<RunningApplication>& running) const
+QIcon FocusSource::applicationIcon(const QString& bundleID,
+                                   const QList<RunningApplication>& running) const
 {
     if (bundleID.isEmpty())
         return {};
@@ -65,7 +65,7 @@ QIcon Workspace::applicationIcon(const QString& bundleID,
     return installed.isNull() ? genericApplicationIcon() : installed;
 }
 
-QIcon Workspace::installedIcon(const QString& bundleID) const
+QIcon FocusSource::installedIcon(const QString& bundleID) const
 {
     if (bundleID.isEmpty())
         return {};
@@ -78,7 +78,7 @@ QIcon Workspace::installedIcon(const QString& bundleID) const
     return IconLookup::named(IconLookup::entryIconKey(*path));
 }
 
-QIcon Workspace::genericApplicationIcon()
+QIcon FocusSource::genericApplicationIcon()
 {
     // A mid grey reads on light and dark panels and on the orb's yellow.
     static const QIcon icon = Symbols::icon(Symbols::Symbol::Application, QColor(0x8E, 0x8E, 0x93));

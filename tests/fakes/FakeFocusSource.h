@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/Workspace.h"
+#include "platform/FocusSource.h"
 
 #include <QHash>
 #include <QRegion>
 
 // A desktop under the test's control: it reports what the test sets, counts
 // the questions it is asked and emits activations on request.
-class FakeWorkspace final : public Workspace {
+class FakeFocusSource final : public FocusSource {
     Q_OBJECT
 public:
     std::optional<RunningApplication> frontmost;

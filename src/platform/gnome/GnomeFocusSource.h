@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Workspace.h"
+#include "platform/FocusSource.h"
 #include "platform/desktop/DesktopEntryIndex.h"
 #include "platform/gnome/GnomeApplicationResolver.h"
 #include "platform/gnome/ShellExtensionStatus.h"
@@ -9,18 +9,18 @@
 #include <QDBusConnection>
 #include <chrono>
 
-// The workspace of a GNOME Shell Wayland session. The Shell tells no client
+// The focus source of a GNOME Shell Wayland session. The Shell tells no client
 // which window is active, so Chronvel's own Shell extension reports every
 // focus change on the session bus; this listens to it and asks it once for
 // the current window whenever it (re)appears. While the extension is not
 // running nothing is frontmost, and limitation() tells the user how to
 // enable it.
-class GnomeShellWorkspace final : public Workspace {
+class GnomeFocusSource final : public FocusSource {
     Q_OBJECT
 public:
-    explicit GnomeShellWorkspace(QDBusConnection bus = QDBusConnection::sessionBus(),
-                                 QObject* parent = nullptr);
-    ~GnomeShellWorkspace() override;
+    explicit GnomeFocusSource(QDBusConnection bus = QDBusConnection::sessionBus(),
+                              QObject* parent = nullptr);
+    ~GnomeFocusSource() override;
 
     std::optional<RunningApplication> frontmostApplication() const override;
     // The Shell extension reports only the focused window: the list holds

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "platform/Workspace.h"
+#include "platform/FocusSource.h"
 
-// The workspace of a desktop that does not tell us which window is active (an
+// The focus source of a desktop that does not tell us which window is active (an
 // unknown Wayland compositor, GNOME without our extension). It never reports
 // an application, so nothing is tracked, and it says why in the user's
 // language: storing nothing beats storing time against the wrong program.
-class UnavailableWorkspace final : public Workspace {
+class UnavailableFocusSource final : public FocusSource {
     Q_OBJECT
 public:
-    using Workspace::Workspace;
+    using FocusSource::FocusSource;
 
     std::optional<RunningApplication> frontmostApplication() const override { return {}; }
     QList<RunningApplication> runningApplications() const override { return {}; }
@@ -19,6 +19,6 @@ public:
     QString limitation() const override { return activeWindowHiddenText(); }
 
     // "Cannot see the active window on this desktop", in the current language;
-    // also what other workspaces say once they lose sight of it.
+    // also what other focus sources say once they lose sight of it.
     static QString activeWindowHiddenText();
 };

@@ -1,16 +1,16 @@
-#include "platform/UnavailableWorkspace.h"
+#include "platform/UnavailableFocusSource.h"
 
 #include "support/text/L10n.h"
 
 #include <QDesktopServices>
 
-bool UnavailableWorkspace::openURL(const QUrl& url)
+bool UnavailableFocusSource::openURL(const QUrl& url)
 {
     // Opening an address needs no knowledge of windows.
     return QDesktopServices::openUrl(url);
 }
 
-QString UnavailableWorkspace::activeWindowHiddenText()
+QString UnavailableFocusSource::activeWindowHiddenText()
 {
     return L10n::isChinese() ? QStringLiteral("无法获取当前窗口")
                              : QStringLiteral("Cannot see the active window on this desktop");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Workspace.h"
+#include "platform/FocusSource.h"
 #include "platform/desktop/DesktopEntryIndex.h"
 #include "platform/x11/X11ApplicationResolver.h"
 #include "platform/x11/X11ClientList.h"
@@ -13,18 +13,18 @@
 #include <memory>
 #include <xcb/xcb.h>
 
-// The workspace of an X11 desktop run by an EWMH window manager. The window
+// The focus source of an X11 desktop run by an EWMH window manager. The window
 // manager's _NET_ACTIVE_WINDOW on the root window is the source: each change
 // wakes us through our own connection, and an activation is announced when
 // the process behind the active window differs from the last one. Without a
 // display or a window manager that keeps _NET_ACTIVE_WINDOW it says so once,
 // knows no frontmost application, and waits quietly for one to appear.
-class X11Workspace final : public Workspace {
+class X11FocusSource final : public FocusSource {
     Q_OBJECT
 public:
     // An empty display name means $DISPLAY.
-    explicit X11Workspace(const QByteArray& displayName = {}, QObject* parent = nullptr);
-    ~X11Workspace() override;
+    explicit X11FocusSource(const QByteArray& displayName = {}, QObject* parent = nullptr);
+    ~X11FocusSource() override;
 
     std::optional<RunningApplication> frontmostApplication() const override;
     QList<RunningApplication> runningApplications() const override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Workspace.h"
+#include "platform/FocusSource.h"
 #include "platform/kde/KWinReceiver.h"
 #include "platform/kde/KWinScript.h"
 
@@ -12,19 +12,19 @@
 class AppIdResolver;
 class DesktopEntryIndex;
 
-// The workspace of KDE Plasma on Wayland (5.27 and 6). KWin offers no
+// The focus source of KDE Plasma on Wayland (5.27 and 6). KWin offers no
 // protocol that names the active window to clients, so our script inside
 // KWin reports each activation over the session bus, with the window's
 // desktop file name, resource class and pid. An activation is announced when
 // the reported application differs from the last one (by identity, whatever
 // process the window belongs to), or when it comes back after a longer time
 // with nothing active (an empty desktop).
-class KdeWorkspace final : public Workspace {
+class KdeFocusSource final : public FocusSource {
     Q_OBJECT
 public:
-    explicit KdeWorkspace(const QDBusConnection& bus = QDBusConnection::sessionBus(),
-                          QObject* parent = nullptr);
-    ~KdeWorkspace() override;
+    explicit KdeFocusSource(const QDBusConnection& bus = QDBusConnection::sessionBus(),
+                            QObject* parent = nullptr);
+    ~KdeFocusSource() override;
 
     std::optional<RunningApplication> frontmostApplication() const override;
     QList<RunningApplication> runningApplications() const override;

@@ -1,6 +1,6 @@
-#include "platform/kde/KdeWorkspace.h"
+#include "platform/kde/KdeFocusSource.h"
 
-#include "platform/UnavailableWorkspace.h"
+#include "platform/UnavailableFocusSource.h"
 #include "platform/UnmanagedWindow.h"
 #include "platform/desktop/DesktopEntryIndex.h"
 #include "platform/kde/KdeLog.h"
@@ -44,13 +44,13 @@ bool isAlive(qint64 pid)
 
 } // namespace
 
-KdeWorkspace::KdeWorkspace(const QDBusConnection& bus, QObject* parent)
-    : Workspace(parent), m_bus(bus), m_index(std::make_unique<DesktopEntryIndex>()),
+KdeFocusSource::KdeFocusSource(const QDBusConnection& bus, QObject* parent)
+    : FocusSource(parent), m_bus(bus), m_index(std::make_unique<DesktopEntryIndex>()),
       m_resolver(std::make_unique<AppIdResolver>(*m_index)), m_script(bus)
 {
     connect(m_index.get(), &DesktopEntryIndex::changed, this, [this] { m_resolver->clearIcons(); });
-    connect(&m_receiver, &KWinReceiver::windowActivated, this, &KdeWorkspace::windowActivated);
-    connect(&m_receiver, &KWinReceiver::noWindowActive, this, &KdeWorkspace::noWindowActive);
+    connect(&m_receiver, &KWinReceiver::windowActivated, this, &KdeFocusSource::windowActivated);
+    connect(&m_receiver, &KWinReceiver::noWindowActive, this, &KdeFocusSource::noWindowActive);
     connect(&m_script, &KWinScript::loaded, this, [this] {
         setFollowing(true);
         emit scriptLoaded();
@@ -68,19 +68,19 @@ KdeWorkspace::KdeWorkspace(const QDBusConnection& bus, QObject* parent)
     m_script.load();
 }
 
-KdeWorkspace::~KdeWorkspace()
+KdeFocusSource::~KdeFocusSource()
 {
     m_script.unload();
     if (m_registered)
         m_bus.unregisterObject(QLatin1String(KWinReceiver::path));
 }
 
-QString KdeWorkspace::limitation() const
+QString KdeFocusSource::limitation() const
 {
-    return m_failed ? UnavailableWorkspace::activeWindowHiddenText() : QString();
+    return m_failed ? UnavailableFocusSource::activeWindowHiddenText() : QString();
 }
 
-void KdeWorkspace::setFollowing(bool following)
+void KdeFocusSource::setFollowing(bool following)
 {
     if (m_failed == !following)
         return;
@@ -95,8 +95,8 @@ void KdeWorkspace::setFollowing(bool following)
     emit limitationChanged();
 }
 
-void KdeWorkspace::windowActivated(const QString& resourceClass, const QString& desktopFileName,
-                                   qint64 pid)
+void KdeFocusSource::windowActivated(const QString& resourceClass, const QString& desktopFileName,
+                                     qint64 pid)
 {
     // Our own window is never a switch: the user still works in the
     // application that was in front.
@@ -120,7 +120,7 @@ void KdeWorkspace::windowActivated(const QString& resourceClass, const QString& 
     emit applicationActivated(app);
 }
 
-void KdeWorkspace::noWindowActive()
+void KdeFocusSource::noWindowActive()
 {
     if (!m_front || m_emptySince)
         return;
@@ -128,20 +128,20 @@ void KdeWorkspace::noWindowActive()
     emit nothingActive(*m_emptySince);
 }
 
-void KdeWorkspace::keepFromFocus(QWindow* window)
+void KdeFocusSource::keepFromFocus(QWindow* window)
 {
     UnmanagedWindow::apply(window);
-    Workspace::keepFromFocus(window);
+    FocusSource::keepFromFocus(window);
 }
 
-std::optional<RunningApplication> KdeWorkspace::frontmostApplication() const
+std::optional<RunningApplication> KdeFocusSource::frontmostApplication() const
 {
     if (m_emptySince)
         return std::nullopt;
     return m_front;
 }
 
-QList<RunningApplication> KdeWorkspace::runningApplications() const
+QList<RunningApplication> KdeFocusSource::runningApplications() const
 {
     // KWin tells us only of activations: the programs seen so far that still run.
     QList<RunningApplication> out;
@@ -152,25 +152,25 @@ QList<RunningApplication> KdeWorkspace::runningApplications() const
     return out;
 }
 
-std::optional<QString> KdeWorkspace::applicationPath(const QString& bundleID) const
+std::optional<QString> KdeFocusSource::applicationPath(const QString& bundleID) const
 {
     const DesktopEntryIndex::Entry* entry = m_index->find(bundleID);
     return entry ? std::optional<QString>(entry->path()) : std::nullopt;
 }
 
-const AppNames* KdeWorkspace::applicationNames() const
+const AppNames* KdeFocusSource::applicationNames() const
 {
     return &m_index->names();
 }
 
-QIcon KdeWorkspace::iconForFile(const QString& path) const
+QIcon KdeFocusSource::iconForFile(const QString& path) const
 {
     if (!path.endsWith(QLatin1String(".desktop")))
         return QIcon::fromTheme(QMimeDatabase().mimeTypeForFile(path).iconName());
     return m_resolver->entryIcon(path);
 }
 
-bool KdeWorkspace::openURL(const QUrl& url)
+bool KdeFocusSource::openURL(const QUrl& url)
 {
     return QDesktopServices::openUrl(url);
 }

@@ -1,8 +1,8 @@
-// How the GNOME workspace turns the extension's reports into activations,
+// How the GNOME focus source turns the extension's reports into activations,
 // against a stand-in extension on a private bus daemon.
 #include "gnome/FakeGnomeShell.h"
 #include "gnome/FakeShellExtension.h"
-#include "platform/gnome/GnomeShellWorkspace.h"
+#include "platform/gnome/GnomeFocusSource.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +15,7 @@
 using namespace std::chrono_literals;
 using std::chrono::steady_clock;
 
-class GnomeShellWorkspaceTest final : public QObject {
+class GnomeFocusSourceTest final : public QObject {
     Q_OBJECT
 
 private slots:
@@ -39,17 +39,17 @@ private:
     }
     qint64 frontPid() const
     {
-        return m_workspace->frontmostApplication().value_or(RunningApplication{}).pid;
+        return m_focus->frontmostApplication().value_or(RunningApplication{}).pid;
     }
 
     QProcess m_daemon;
     QString m_address;
     int m_round = 0;
     std::unique_ptr<FakeShellExtension> m_extension;
-    std::unique_ptr<GnomeShellWorkspace> m_workspace;
+    std::unique_ptr<GnomeFocusSource> m_focus;
 };
 
-void GnomeShellWorkspaceTest::initTestCase()
+void GnomeFocusSourceTest::initTestCase()
 {
     qputenv("LC_ALL", "C");
     qputenv("XDG_DATA_DIRS", "/nonexistent");
@@ -62,48 +62,48 @@ void GnomeShellWorkspaceTest::initTestCase()
     QVERIFY(!m_address.isEmpty());
 }
 
-void GnomeShellWorkspaceTest::cleanupTestCase()
+void GnomeFocusSourceTest::cleanupTestCase()
 {
     m_daemon.terminate();
     m_daemon.waitForFinished(3000);
 }
 
-void GnomeShellWorkspaceTest::init()
+void GnomeFocusSourceTest::init()
 {
     ++m_round;
     m_extension =
         std::make_unique<FakeShellExtension>(m_address, QStringLiteral("extension%1").arg(m_round));
-    m_workspace = std::make_unique<GnomeShellWorkspace>(
-        QDBusConnection::connectToBus(m_address, QStringLiteral("workspace%1").arg(m_round)));
+    m_focus = std::make_unique<GnomeFocusSource>(
+        QDBusConnection::connectToBus(m_address, QStringLiteral("focus%1").arg(m_round)));
 }
 
-void GnomeShellWorkspaceTest::cleanup()
+void GnomeFocusSourceTest::cleanup()
 {
-    m_workspace.reset();
+    m_focus.reset();
     m_extension.reset();
 }
 
-void GnomeShellWorkspaceTest::asksForTheFocusWhenTheExtensionAppears()
+void GnomeFocusSourceTest::asksForTheFocusWhenTheExtensionAppears()
 {
-    QVERIFY(!m_workspace->isExtensionRunning());
-    QVERIFY(!m_workspace->limitation().isEmpty());
-    QSignalSpy limitations(m_workspace.get(), &Workspace::limitationChanged);
-    QSignalSpy activations(m_workspace.get(), &Workspace::applicationActivated);
+    QVERIFY(!m_focus->isExtensionRunning());
+    QVERIFY(!m_focus->limitation().isEmpty());
+    QSignalSpy limitations(m_focus.get(), &FocusSource::limitationChanged);
+    QSignalSpy activations(m_focus.get(), &FocusSource::applicationActivated);
     m_extension->focus(report("org.example.A.desktop", 10));
     QVERIFY(m_extension->enable());
 
     QTRY_COMPARE(activations.size(), 1);
     QCOMPARE(limitations.size(), 1);
-    QCOMPARE(m_workspace->limitation(), QString());
+    QCOMPARE(m_focus->limitation(), QString());
     QCOMPARE(frontPid(), 10);
     QVERIFY(activations.at(0).at(0).value<RunningApplication>().activatedAt.has_value());
 }
 
-void GnomeShellWorkspaceTest::switchesBetweenApplicationsNotWindows()
+void GnomeFocusSourceTest::switchesBetweenApplicationsNotWindows()
 {
     QVERIFY(m_extension->enable());
-    QTRY_VERIFY(m_workspace->isExtensionRunning());
-    QSignalSpy activations(m_workspace.get(), &Workspace::applicationActivated);
+    QTRY_VERIFY(m_focus->isExtensionRunning());
+    QSignalSpy activations(m_focus.get(), &FocusSource::applicationActivated);
     m_extension->focus(report("org.example.A.desktop", 10, "first window"));
     QTRY_COMPARE(activations.size(), 1);
     m_extension->focus(report("org.example.A.desktop", 10, "second window"));
@@ -124,20 +124,20 @@ void GnomeShellWorkspaceTest::switchesBetweenApplicationsNotWindows()
     QCOMPARE(activations.size(), 3);
 }
 
-void GnomeShellWorkspaceTest::aGapBetweenTwoWindowsIsNotNothing()
+void GnomeFocusSourceTest::aGapBetweenTwoWindowsIsNotNothing()
 {
     QVERIFY(m_extension->enable());
-    QSignalSpy activations(m_workspace.get(), &Workspace::applicationActivated);
-    QSignalSpy nothing(m_workspace.get(), &Workspace::nothingActive);
+    QSignalSpy activations(m_focus.get(), &FocusSource::applicationActivated);
+    QSignalSpy nothing(m_focus.get(), &FocusSource::nothingActive);
     m_extension->focus(report("org.example.A.desktop", 10));
     QTRY_COMPARE(activations.size(), 1);
     // Nothing is told at once; the same application right after it is the
     // same session, another one an activation.
     m_extension->focus({});
     QTRY_COMPARE(nothing.size(), 1);
-    QVERIFY(!m_workspace->isAnythingActive());
+    QVERIFY(!m_focus->isAnythingActive());
     m_extension->focus(report("org.example.A.desktop", 10, "another window"));
-    QTRY_VERIFY(m_workspace->isAnythingActive());
+    QTRY_VERIFY(m_focus->isAnythingActive());
     QCOMPARE(frontPid(), 10);
     m_extension->focus({});
     m_extension->focus(report("org.example.B.desktop", 20));
@@ -146,19 +146,19 @@ void GnomeShellWorkspaceTest::aGapBetweenTwoWindowsIsNotNothing()
     QCOMPARE(activations.at(1).at(0).value<RunningApplication>().pid, 20);
 }
 
-void GnomeShellWorkspaceTest::nothingFocusedIsToldWithItsStart()
+void GnomeFocusSourceTest::nothingFocusedIsToldWithItsStart()
 {
     QVERIFY(m_extension->enable());
-    QSignalSpy activations(m_workspace.get(), &Workspace::applicationActivated);
-    QSignalSpy nothing(m_workspace.get(), &Workspace::nothingActive);
+    QSignalSpy activations(m_focus.get(), &FocusSource::applicationActivated);
+    QSignalSpy nothing(m_focus.get(), &FocusSource::nothingActive);
     m_extension->focus(report("org.example.A.desktop", 10));
     QTRY_COMPARE(activations.size(), 1);
     const steady_clock::time_point before = steady_clock::now();
     m_extension->focus({});
     QTRY_COMPARE(nothing.size(), 1);
     QVERIFY(nothing.at(0).at(0).value<steady_clock::time_point>() >= before);
-    QCOMPARE(m_workspace->frontmostApplication().has_value(), false);
-    QCOMPARE(m_workspace->runningApplications().size(), 0);
+    QCOMPARE(m_focus->frontmostApplication().has_value(), false);
+    QCOMPARE(m_focus->runningApplications().size(), 0);
     // A second empty report is the same gap.
     m_extension->focus({});
     // After a long gap the tracker has ended the session: the same
@@ -167,24 +167,24 @@ void GnomeShellWorkspaceTest::nothingFocusedIsToldWithItsStart()
     m_extension->focus(report("org.example.A.desktop", 10));
     QTRY_COMPARE(activations.size(), 2);
     QCOMPARE(nothing.size(), 1);
-    QVERIFY(m_workspace->isAnythingActive());
+    QVERIFY(m_focus->isAnythingActive());
 }
 
-void GnomeShellWorkspaceTest::disablingTheExtensionEndsTheFrontmostApplication()
+void GnomeFocusSourceTest::disablingTheExtensionEndsTheFrontmostApplication()
 {
     QVERIFY(m_extension->enable());
     m_extension->focus(report("org.example.A.desktop", 10));
     QTRY_COMPARE(frontPid(), 10);
-    QSignalSpy nothing(m_workspace.get(), &Workspace::nothingActive);
-    QSignalSpy limitations(m_workspace.get(), &Workspace::limitationChanged);
+    QSignalSpy nothing(m_focus.get(), &FocusSource::nothingActive);
+    QSignalSpy limitations(m_focus.get(), &FocusSource::limitationChanged);
     m_extension->disable();
     QTRY_COMPARE(limitations.size(), 1);
     QCOMPARE(nothing.size(), 1);
-    QCOMPARE(m_workspace->frontmostApplication().has_value(), false);
-    QVERIFY(m_workspace->limitation().contains(QStringLiteral("not installed")));
+    QCOMPARE(m_focus->frontmostApplication().has_value(), false);
+    QVERIFY(m_focus->limitation().contains(QStringLiteral("not installed")));
 }
 
-void GnomeShellWorkspaceTest::theShellsAccountNamesWhatIsWrong_data()
+void GnomeFocusSourceTest::theShellsAccountNamesWhatIsWrong_data()
 {
     QTest::addColumn<QString>("version"); // the Shell's, empty when it does not say
     QTest::addColumn<int>("state");       // 0: the Shell does not know the extension
@@ -224,7 +224,7 @@ void GnomeShellWorkspaceTest::theShellsAccountNamesWhatIsWrong_data()
            "window cannot be seen. Log out and back in.";
 }
 
-void GnomeShellWorkspaceTest::theShellsAccountNamesWhatIsWrong()
+void GnomeFocusSourceTest::theShellsAccountNamesWhatIsWrong()
 {
     QFETCH(QString, version);
     QFETCH(int, state);
@@ -250,14 +250,14 @@ void GnomeShellWorkspaceTest::theShellsAccountNamesWhatIsWrong()
     QVERIFY(shell.start());
     if (!announced && state != 0)
         shell.setState(uuid, state, error, false);
-    m_workspace = std::make_unique<GnomeShellWorkspace>(
-        QDBusConnection::connectToBus(m_address, QStringLiteral("workspace%1b").arg(m_round)));
-    QSignalSpy limitations(m_workspace.get(), &Workspace::limitationChanged);
+    m_focus = std::make_unique<GnomeFocusSource>(
+        QDBusConnection::connectToBus(m_address, QStringLiteral("focus%1b").arg(m_round)));
+    QSignalSpy limitations(m_focus.get(), &FocusSource::limitationChanged);
     if (announced) {
-        QTRY_VERIFY(m_workspace->limitation().contains(QStringLiteral("not installed")));
+        QTRY_VERIFY(m_focus->limitation().contains(QStringLiteral("not installed")));
         shell.setState(uuid, state, error);
     }
-    QTRY_VERIFY2(m_workspace->limitation().contains(says), qPrintable(m_workspace->limitation()));
+    QTRY_VERIFY2(m_focus->limitation().contains(says), qPrintable(m_focus->limitation()));
     QCOMPARE(limitations.size(), 1);
     // Another uuid's news changes nothing.
     shell.setState(QStringLiteral("other@example.com"), 3, QStringLiteral("boom"));
@@ -265,5 +265,5 @@ void GnomeShellWorkspaceTest::theShellsAccountNamesWhatIsWrong()
     QCOMPARE(limitations.size(), 1);
 }
 
-QTEST_MAIN(GnomeShellWorkspaceTest)
-#include "tst_gnome_shell_workspace.moc"
+QTEST_MAIN(GnomeFocusSourceTest)
+#include "tst_gnome_focus_source.moc"

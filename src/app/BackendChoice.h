@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/FocusSource.h"
 #include "platform/PresenceSource.h"
 #include "platform/SessionType.h"
-#include "platform/Workspace.h"
 
 #include <QProcessEnvironment>
 #include <memory>
@@ -11,9 +11,9 @@
 // never read from X11 (XWayland sees only its own windows, and None while a
 // native one is active): a wlroots compositor is asked through
 // wlr-foreign-toplevel, KWin through our script, and anything that cannot
-// tell gets a workspace that says so and tracks nothing.
-std::unique_ptr<Workspace>
-chooseWorkspace(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+// tell gets a focus source that says so and tracks nothing.
+std::unique_ptr<FocusSource> chooseFocusSource(
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
 // The idle source of a Wayland session (the compositor alone sees input), or
 // none on X11, where idle time is read from the X server. A threshold of 0

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Workspace.h"
+#include "platform/FocusSource.h"
 #include "platform/wayland/WaylandConnection.h"
 
 #include <memory>
@@ -11,18 +11,18 @@ class DesktopEntryIndex;
 class SwayWindowRules;
 class WlrToplevelList;
 
-// The workspace of a wlroots compositor (sway, Hyprland, labwc, niri, river,
+// The focus source of a wlroots compositor (sway, Hyprland, labwc, niri, river,
 // Wayfire): wlr-foreign-toplevel on a connection of our own names the
 // activated window, and an activation is announced when its app_id differs
 // from the last one, or when it comes back after a longer time with nothing
 // active (an empty workspace). A compositor without the protocol, or one
 // that went away, leaves it knowing no application and saying why.
-class WlrWorkspace final : public Workspace {
+class WlrFocusSource final : public FocusSource {
     Q_OBJECT
 public:
     // An empty socket name means $WAYLAND_DISPLAY.
-    explicit WlrWorkspace(const QByteArray& socketName = {}, QObject* parent = nullptr);
-    ~WlrWorkspace() override;
+    explicit WlrFocusSource(const QByteArray& socketName = {}, QObject* parent = nullptr);
+    ~WlrFocusSource() override;
 
     std::optional<RunningApplication> frontmostApplication() const override;
     QList<RunningApplication> runningApplications() const override;

@@ -17,11 +17,11 @@ class QWindow;
 // What the program needs of the desktop: which application is frontmost, which
 // are running, where installed applications and their icons are, and a way to
 // open an address. One implementation per platform; tests use a fake.
-class Workspace : public QObject {
+class FocusSource : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    ~Workspace() override;
+    ~FocusSource() override;
 
     virtual std::optional<RunningApplication> frontmostApplication() const = 0;
     // One entry per running application, in the desktop's order.

@@ -1,4 +1,4 @@
-#include "platform/x11/X11Workspace.h"
+#include "platform/x11/X11FocusSource.h"
 
 #include "platform/UnmanagedWindow.h"
 #include "platform/x11/X11Log.h"
@@ -17,8 +17,8 @@ constexpr std::chrono::milliseconds noneGrace{1000};
 
 } // namespace
 
-X11Workspace::X11Workspace(const QByteArray& displayName, QObject* parent)
-    : Workspace(parent), m_displayName(displayName), m_connection(displayName)
+X11FocusSource::X11FocusSource(const QByteArray& displayName, QObject* parent)
+    : FocusSource(parent), m_displayName(displayName), m_connection(displayName)
 {
     // In the order of Atom.
     const QList<xcb_atom_t> atoms = m_connection.internAtoms(
@@ -32,7 +32,7 @@ X11Workspace::X11Workspace(const QByteArray& displayName, QObject* parent)
     m_compositing = std::make_unique<X11CompositingWatcher>(m_connection);
     setWindowServices(std::make_unique<X11WindowServices>(m_connection));
     connect(m_compositing.get(), &X11CompositingWatcher::compositingChanged, this,
-            &Workspace::compositingChanged);
+            &FocusSource::compositingChanged);
     connect(&m_index, &DesktopEntryIndex::changed, this, [this] { m_resolver->clearEntryIcons(); });
     if (!m_connection.isConnected()) {
         warnOnce(m_warnedNoDisplay, "no X display to follow; the frontmost application is unknown");
@@ -45,7 +45,7 @@ X11Workspace::X11Workspace(const QByteArray& displayName, QObject* parent)
     xcb_change_window_attributes(m_connection.xcb(), m_connection.root(), XCB_CW_EVENT_MASK, &mask);
     m_connection.setEventHandler([this](const xcb_generic_event_t& e) { handleEvent(e); });
     m_serverClock.start(m_connection, std::chrono::steady_clock::now());
-    connect(&m_connection, &X11Connection::eventsProcessed, this, &X11Workspace::processChanges);
+    connect(&m_connection, &X11Connection::eventsProcessed, this, &X11FocusSource::processChanges);
     connect(&m_connection, &X11Connection::connectionLost, this, [this] {
         m_wmReady = false;
         warnOnce(m_warnedLost, "the connection to the X server broke; the frontmost application "
@@ -54,9 +54,9 @@ X11Workspace::X11Workspace(const QByteArray& displayName, QObject* parent)
     processChanges();
 }
 
-X11Workspace::~X11Workspace() = default;
+X11FocusSource::~X11FocusSource() = default;
 
-void X11Workspace::handleEvent(const xcb_generic_event_t& event)
+void X11FocusSource::handleEvent(const xcb_generic_event_t& event)
 {
     if (m_compositing->handleEvent(event) || m_serverClock.handleEvent(event))
         return;
@@ -88,7 +88,7 @@ void X11Workspace::handleEvent(const xcb_generic_event_t& event)
     }
 }
 
-void X11Workspace::processChanges()
+void X11FocusSource::processChanges()
 {
     if (!m_connection.isConnected())
         return;
@@ -107,7 +107,7 @@ void X11Workspace::processChanges()
         updateActiveWindow();
 }
 
-void X11Workspace::checkWindowManager()
+void X11FocusSource::checkWindowManager()
 {
     m_wmChanged = false;
     const xcb_window_t root = m_connection.root();
@@ -151,7 +151,7 @@ void X11Workspace::checkWindowManager()
     }
 }
 
-void X11Workspace::updateActiveWindow()
+void X11FocusSource::updateActiveWindow()
 {
     m_activeChanged = false;
     m_activeWindow = m_connection.windowProperty(m_connection.root(), m_atoms[ActiveWindow])
@@ -183,17 +183,17 @@ void X11Workspace::updateActiveWindow()
     emit applicationActivated(application);
 }
 
-bool X11Workspace::isAnythingActive() const
+bool X11FocusSource::isAnythingActive() const
 {
     return !m_noneSince;
 }
 
-bool X11Workspace::isFollowingFocus() const
+bool X11FocusSource::isFollowingFocus() const
 {
     return m_connection.isConnected() && m_wmReady;
 }
 
-xcb_window_t X11Workspace::frontmostWindow() const
+xcb_window_t X11FocusSource::frontmostWindow() const
 {
     if (!isFollowingFocus() || m_frontWindow == XCB_WINDOW_NONE)
         return XCB_WINDOW_NONE;
@@ -211,7 +211,7 @@ xcb_window_t X11Workspace::frontmostWindow() const
     return XCB_WINDOW_NONE;
 }
 
-std::optional<RunningApplication> X11Workspace::frontmostApplication() const
+std::optional<RunningApplication> X11FocusSource::frontmostApplication() const
 {
     const xcb_window_t window = frontmostWindow();
     if (window == XCB_WINDOW_NONE)
@@ -219,7 +219,7 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() const
     return m_resolver->application(m_clients->info(window));
 }
 
-QList<RunningApplication> X11Workspace::runningApplications() const
+QList<RunningApplication> X11FocusSource::runningApplications() const
 {
     QList<RunningApplication> applications;
     if (!m_connection.isConnected())
@@ -234,13 +234,13 @@ QList<RunningApplication> X11Workspace::runningApplications() const
     return applications;
 }
 
-std::optional<QString> X11Workspace::applicationPath(const QString& bundleID) const
+std::optional<QString> X11FocusSource::applicationPath(const QString& bundleID) const
 {
     const DesktopEntryIndex::Entry* entry = m_index.find(bundleID);
     return entry ? std::optional<QString>(entry->path()) : std::nullopt;
 }
 
-QIcon X11Workspace::iconForFile(const QString& path) const
+QIcon X11FocusSource::iconForFile(const QString& path) const
 {
     if (!path.endsWith(QLatin1String(".desktop")))
         return QIcon::fromTheme(QMimeDatabase().mimeTypeForFile(path).iconName());
@@ -260,17 +260,17 @@ QIcon X11Workspace::iconForFile(const QString& path) const
     return {};
 }
 
-bool X11Workspace::openURL(const QUrl& url)
+bool X11FocusSource::openURL(const QUrl& url)
 {
     return QDesktopServices::openUrl(url);
 }
 
-bool X11Workspace::isCompositing() const
+bool X11FocusSource::isCompositing() const
 {
     return m_compositing && m_connection.isConnected() && m_compositing->isCompositing();
 }
 
-void X11Workspace::warnOnce(bool& warned, const char* message)
+void X11FocusSource::warnOnce(bool& warned, const char* message)
 {
     if (warned)
         return;
@@ -278,11 +278,11 @@ void X11Workspace::warnOnce(bool& warned, const char* message)
     qCWarning(chronvelX11, "%s", message);
 }
 
-void X11Workspace::keepFromFocus(QWindow* window)
+void X11FocusSource::keepFromFocus(QWindow* window)
 {
     UnmanagedWindow::apply(window);
     if (!m_stacking)
         m_stacking = std::make_unique<X11StackingKeeper>(m_displayName);
     m_stacking->keepOnTop(window);
-    Workspace::keepFromFocus(window);
+    FocusSource::keepFromFocus(window);
 }
