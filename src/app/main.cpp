@@ -76,28 +76,31 @@ int main(int argc, char* argv[])
     }
 
     // The long-lived objects, in launch order; each gets what it needs.
-    const std::unique_ptr<FocusSource> focus = chooseFocusSource();
+    // This desktop's backend: what is frontmost, the requests about our
+    // windows, its own presence sources.
+    const DesktopBackend backend = chooseBackend();
+    FocusSource& focus = *backend.focus;
     // Created 0600 before SQLite opens it, so its journals are 0600 too.
     folder.createFile(QFileInfo(databasePath).fileName());
     DataStore store(databasePath);
     // Its sources come once the orb is on screen (see below).
     PresenceMonitor presence;
-    AppTracker tracker(*focus, store, {}, {}, &presence);
+    AppTracker tracker(focus, store, {}, {}, &presence);
     // "Open Dashboard" starts the dashboard when nothing answers at its
     // address (it runs beside us from the autostart entry as a rule).
     DashboardLauncher dashboardLauncher(
-        [&desktop = *focus](const QUrl& url) { desktop.openURL(url); });
+        [&desktop = focus](const QUrl& url) { desktop.openURL(url); });
     UserActions::setDashboardLauncher(&dashboardLauncher);
     const auto forgetLauncher = qScopeGuard([] { UserActions::setDashboardLauncher(nullptr); });
     // Categories, limits and goals from Chronvel.conf, followed as it changes.
     LimitSetup limits(
         PresenceSettings::defaultPath(),
-        [&desktop = *focus](const QString& id) { return desktop.applicationPath(id); },
-        [&desktop = *focus](const QString& id, const QString& stored) {
+        [&desktop = focus](const QString& id) { return desktop.applicationPath(id); },
+        [&desktop = focus](const QString& id, const QString& stored) {
             return desktop.applicationName(id, stored);
         },
         tracker);
-    OrbWindowManager orbWindows(tracker, store, *focus);
+    OrbWindowManager orbWindows(tracker, store, focus);
     // Copies of this computer's sessions for the user's other computers, when
     // a sync folder is set; they start once the orb is on screen.
     const DeviceSettings deviceSettings(PresenceSettings::defaultPath());
@@ -113,12 +116,12 @@ int main(int argc, char* argv[])
     }
 
     SignalQuit signalQuit;
-    AppDelegate delegate(tracker, store, *focus, orbWindows);
+    AppDelegate delegate(tracker, store, focus, orbWindows);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
     SessionRescue rescue(tracker, store);
     QObject::connect(&delegate, &AppDelegate::launchSettled, &presence, [&] {
-        addPresenceSources(presence, PresenceSettings(PresenceSettings::defaultPath()),
+        addPresenceSources(presence, PresenceSettings(PresenceSettings::defaultPath()), backend,
                            [&store](std::function<void()> done) {
                                store.flushThen(std::chrono::seconds(2), std::move(done));
                            });

@@ -5,6 +5,10 @@
 #include "platform/desktop/DesktopEntry.h"
 #include "support/Symbols.h"
 
+FocusSource::FocusSource(std::unique_ptr<WindowServices> windows, QObject* parent)
+    : QObject(parent), m_windowServices(std::move(windows))
+{}
+
 FocusSource::~FocusSource() = default;
 
 QString FocusSource::applicationName(const QString& bundleID, const QString& stored) const
@@ -35,11 +39,6 @@ void FocusSource::refuseCompositorShadow(QWindow* window)
 {
     if (m_windowServices)
         m_windowServices->refuseCompositorShadow(window);
-}
-
-void FocusSource::setWindowServices(std::unique_ptr<WindowServices> services)
-{
-    m_windowServices = std::move(services);
 }
 
 QIcon FocusSource::applicationIcon(const QString& bundleID) const

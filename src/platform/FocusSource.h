@@ -21,6 +21,9 @@ class FocusSource : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+    // The requests about our own floating windows go to windows (none when
+    // null), unless a backend answers them itself.
+    explicit FocusSource(std::unique_ptr<WindowServices> windows, QObject* parent = nullptr);
     ~FocusSource() override;
 
     virtual std::optional<RunningApplication> frontmostApplication() const = 0;
@@ -62,7 +65,8 @@ public:
     virtual const AppNames* applicationNames() const { return nullptr; }
 
     // Window-system services for our own floating windows. The defaults hand
-    // them to the window services given, and do nothing without any.
+    // them to the window services given at construction, and do nothing
+    // without any.
     virtual void showOnAllDesktops(QWindow* window);
     virtual bool isCompositing() const { return true; }
     // Limits where the window takes the pointer; elsewhere clicks and hover
@@ -74,7 +78,6 @@ public:
     virtual void keepFromFocus(QWindow* window);
     // The window draws its own glow or shadow; the compositor adds none.
     virtual void refuseCompositorShadow(QWindow* window);
-    void setWindowServices(std::unique_ptr<WindowServices> services);
 
     // Empty while this desktop lets us see the active window. Otherwise a
     // short text for the user, in the current language, saying what is

@@ -9,7 +9,10 @@
 class UnavailableFocusSource final : public FocusSource {
     Q_OBJECT
 public:
-    using FocusSource::FocusSource;
+    explicit UnavailableFocusSource(std::unique_ptr<WindowServices> windows = {},
+                                    QObject* parent = nullptr)
+        : FocusSource(std::move(windows), parent)
+    {}
 
     std::optional<RunningApplication> frontmostApplication() const override { return {}; }
     QList<RunningApplication> runningApplications() const override { return {}; }

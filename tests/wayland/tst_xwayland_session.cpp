@@ -45,7 +45,7 @@ void XWaylandSessionTest::theCompositorIsAskedNotTheXServer()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    const std::unique_ptr<FocusSource> focus = chooseFocusSource(env);
+    const std::unique_ptr<FocusSource> focus = chooseBackend(env).focus;
     QVERIFY(dynamic_cast<WlrFocusSource*>(focus.get()));
     QVERIFY(focus->limitation().isEmpty());
     // Our own windows go to XWayland.
@@ -61,7 +61,7 @@ void XWaylandSessionTest::nativeTimeIsNotStoredAgainstTheX11Program()
     QVERIFY(WaylandClients::waitForWindows(WaylandClients::foot, 1));
     QVERIFY(WaylandClients::swaymsg({QStringLiteral("[instance=\"xwTerm\"] focus")}));
 
-    const std::unique_ptr<FocusSource> focus = chooseFocusSource();
+    const std::unique_ptr<FocusSource> focus = chooseBackend().focus;
     const QString path = m_dir.filePath(QStringLiteral("store/data.db"));
     DataStore store(path);
     AppTracker tracker(*focus, store);
@@ -104,7 +104,7 @@ void XWaylandSessionTest::desktopsThatCannotTellTrackNothing()
     for (const QString& entry : env)
         environment.insert(entry.section(QLatin1Char('='), 0, 0),
                            entry.section(QLatin1Char('='), 1));
-    const std::unique_ptr<FocusSource> focus = chooseFocusSource(environment);
+    const std::unique_ptr<FocusSource> focus = chooseBackend(environment).focus;
     QVERIFY(dynamic_cast<UnavailableFocusSource*>(focus.get()));
     QCOMPARE(focus->limitation(), QStringLiteral("Cannot see the active window on this desktop"));
     QVERIFY(!focus->frontmostApplication());

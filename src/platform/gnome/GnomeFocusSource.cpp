@@ -20,8 +20,9 @@ constexpr std::chrono::milliseconds emptyGrace{1000};
 
 } // namespace
 
-GnomeFocusSource::GnomeFocusSource(QDBusConnection bus, QObject* parent)
-    : FocusSource(parent), m_bus(bus), m_resolver(m_index), m_status(bus)
+GnomeFocusSource::GnomeFocusSource(QDBusConnection bus, std::unique_ptr<WindowServices> windows,
+                                   QObject* parent)
+    : FocusSource(std::move(windows), parent), m_bus(bus), m_resolver(m_index), m_status(bus)
 {
     connect(&m_index, &DesktopEntryIndex::changed, this, [this] { m_resolver.clearEntryIcons(); });
     connect(&m_status, &ShellExtensionStatus::runningChanged, this,

@@ -19,6 +19,7 @@ class GnomeFocusSource final : public FocusSource {
     Q_OBJECT
 public:
     explicit GnomeFocusSource(QDBusConnection bus = QDBusConnection::sessionBus(),
+                              std::unique_ptr<WindowServices> windows = {},
                               QObject* parent = nullptr);
     ~GnomeFocusSource() override;
 

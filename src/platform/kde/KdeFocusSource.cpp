@@ -44,8 +44,10 @@ bool isAlive(qint64 pid)
 
 } // namespace
 
-KdeFocusSource::KdeFocusSource(const QDBusConnection& bus, QObject* parent)
-    : FocusSource(parent), m_bus(bus), m_index(std::make_unique<DesktopEntryIndex>()),
+KdeFocusSource::KdeFocusSource(const QDBusConnection& bus, std::unique_ptr<WindowServices> windows,
+                               QObject* parent)
+    : FocusSource(std::move(windows), parent), m_bus(bus),
+      m_index(std::make_unique<DesktopEntryIndex>()),
       m_resolver(std::make_unique<AppIdResolver>(*m_index)), m_script(bus)
 {
     connect(m_index.get(), &DesktopEntryIndex::changed, this, [this] { m_resolver->clearIcons(); });

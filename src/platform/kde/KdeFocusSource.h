@@ -23,6 +23,7 @@ class KdeFocusSource final : public FocusSource {
     Q_OBJECT
 public:
     explicit KdeFocusSource(const QDBusConnection& bus = QDBusConnection::sessionBus(),
+                            std::unique_ptr<WindowServices> windows = {},
                             QObject* parent = nullptr);
     ~KdeFocusSource() override;
 

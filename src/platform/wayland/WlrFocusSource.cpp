@@ -23,8 +23,9 @@ constexpr std::chrono::milliseconds emptyGrace{1000};
 
 } // namespace
 
-WlrFocusSource::WlrFocusSource(const QByteArray& socketName, QObject* parent)
-    : FocusSource(parent), m_index(std::make_unique<DesktopEntryIndex>()),
+WlrFocusSource::WlrFocusSource(const QByteArray& socketName,
+                               std::unique_ptr<WindowServices> windows, QObject* parent)
+    : FocusSource(std::move(windows), parent), m_index(std::make_unique<DesktopEntryIndex>()),
       m_resolver(std::make_unique<AppIdResolver>(*m_index)), m_connection(socketName)
 {
     connect(m_index.get(), &DesktopEntryIndex::changed, this, [this] { m_resolver->clearIcons(); });

@@ -21,7 +21,9 @@ class WlrFocusSource final : public FocusSource {
     Q_OBJECT
 public:
     // An empty socket name means $WAYLAND_DISPLAY.
-    explicit WlrFocusSource(const QByteArray& socketName = {}, QObject* parent = nullptr);
+    explicit WlrFocusSource(const QByteArray& socketName = {},
+                            std::unique_ptr<WindowServices> windows = {},
+                            QObject* parent = nullptr);
     ~WlrFocusSource() override;
 
     std::optional<RunningApplication> frontmostApplication() const override;

@@ -30,7 +30,7 @@ X11FocusSource::X11FocusSource(const QByteArray& displayName, QObject* parent)
     m_resolver = std::make_unique<X11ApplicationResolver>(m_index, *m_reader);
     m_clients->onWindowGone = [this](xcb_window_t window) { m_resolver->forgetWindow(window); };
     m_compositing = std::make_unique<X11CompositingWatcher>(m_connection);
-    setWindowServices(std::make_unique<X11WindowServices>(m_connection));
+    m_windows = std::make_unique<X11WindowServices>(m_connection);
     connect(m_compositing.get(), &X11CompositingWatcher::compositingChanged, this,
             &FocusSource::compositingChanged);
     connect(&m_index, &DesktopEntryIndex::changed, this, [this] { m_resolver->clearEntryIcons(); });
@@ -284,5 +284,20 @@ void X11FocusSource::keepFromFocus(QWindow* window)
     if (!m_stacking)
         m_stacking = std::make_unique<X11StackingKeeper>(m_displayName);
     m_stacking->keepOnTop(window);
-    FocusSource::keepFromFocus(window);
+    m_windows->keepFromFocus(window);
+}
+
+void X11FocusSource::showOnAllDesktops(QWindow* window)
+{
+    m_windows->showOnAllDesktops(window);
+}
+
+void X11FocusSource::setInputRegion(QWindow* window, const QRegion& region)
+{
+    m_windows->setInputRegion(window, region);
+}
+
+void X11FocusSource::refuseCompositorShadow(QWindow* window)
+{
+    m_windows->refuseCompositorShadow(window);
 }

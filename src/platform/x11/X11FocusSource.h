@@ -13,6 +13,8 @@
 #include <memory>
 #include <xcb/xcb.h>
 
+class X11WindowServices;
+
 // The focus source of an X11 desktop run by an EWMH window manager. The window
 // manager's _NET_ACTIVE_WINDOW on the root window is the source: each change
 // wakes us through our own connection, and an activation is announced when
@@ -39,6 +41,10 @@ public:
     // a window manager puts a focused fullscreen window above all it
     // manages.
     void keepFromFocus(QWindow* window) override;
+    // On the same connection.
+    void showOnAllDesktops(QWindow* window) override;
+    void setInputRegion(QWindow* window, const QRegion& region) override;
+    void refuseCompositorShadow(QWindow* window) override;
 
     // Connected, and a window manager keeps _NET_ACTIVE_WINDOW.
     bool isFollowingFocus() const;
@@ -67,6 +73,7 @@ private:
     std::unique_ptr<X11ApplicationResolver> m_resolver;
     std::unique_ptr<X11CompositingWatcher> m_compositing;
     std::unique_ptr<X11StackingKeeper> m_stacking; // from our first floating window
+    std::unique_ptr<X11WindowServices> m_windows;
     xcb_atom_t m_atoms[AtomCount] = {};
 
     bool m_wmReady = false;

@@ -1,4 +1,4 @@
-#include "platform/presence/X11ScreenSaverSource.h"
+#include "platform/x11/X11ScreenSaverSource.h"
 
 #include "platform/presence/PresenceLog.h"
 

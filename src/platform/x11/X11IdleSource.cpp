@@ -1,4 +1,4 @@
-#include "platform/presence/X11IdleSource.h"
+#include "platform/x11/X11IdleSource.h"
 
 #include "platform/presence/PresenceLog.h"
 
