@@ -56,8 +56,8 @@ public:
     bool showDesktop(int number)
     {
         return runOnce(QStringLiteral(R"JS(
-            if (focus.desktops < %1) focus.desktops = %1;
-            focus.currentDesktop = %1;
+            if (workspace.desktops < %1) workspace.desktops = %1;
+            workspace.currentDesktop = %1;
         )JS")
                            .arg(number));
     }
