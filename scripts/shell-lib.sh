@@ -182,11 +182,24 @@ start_chronvel() { # [VAR=value...]
     CHRONVEL_PID=$!
     track_pid "$CHRONVEL_PID"
     for _ in $(seq 100); do
+        kill -0 "$CHRONVEL_PID" 2>/dev/null || return 1
         [ -e "$HOME_DIR/Chronvel/chronvel.lock" ] && [ -e "$HOME_DIR/Chronvel/data.db" ] && return 0
         sleep 0.05
     done
     return 1
 }
+
+# start_chronvel on a fresh home whose idle threshold is $1 seconds, with
+# the presence messages logged; sets CHRONVEL_PID and HOME_DIR.
+start_with_idle() { # seconds
+    fresh_home
+    mkdir -p "$HOME_DIR/config/Chronvel"
+    printf '[tracking]\nidleSeconds=%s\n' "$1" >"$HOME_DIR/config/Chronvel/Chronvel.conf"
+    start_chronvel XDG_CONFIG_HOME="$HOME_DIR/config" QT_LOGGING_RULES=chronvel.presence.debug=true
+}
+
+# Asks the program started by start_chronvel to quit and waits for it.
+stop_chronvel() { kill -TERM "$CHRONVEL_PID"; wait "$CHRONVEL_PID"; }
 
 # Starts the program ($1) with its output in $2 and waits for its orb to show
 # on an X display such as XWayland ($3 says which, for the failure); sets

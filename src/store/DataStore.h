@@ -83,7 +83,6 @@ public:
     // second (on its checkpoint's row when it has one); otherwise that row,
     // if any, is deleted. Nothing is open afterwards.
     void closeSession(SteadyPoint end);
-    bool hasOpenSession() const { return m_open.has_value(); }
 
     // Makes this store the one the exit hook closes; the hook is installed
     // once per process and this store's destructor takes it back. When the

@@ -89,8 +89,6 @@ public:
     // The session now open, if any, as opened: no end, and the store's
     // handle for its row once a checkpoint saved it.
     const std::optional<AppSession>& currentSession() const { return m_currentSession; }
-    // Its start on the steady clock.
-    std::optional<SteadyPoint> sessionStartSteady() const { return m_sessionStartSteady; }
     const SteadyClock& steadyClock() const { return m_steady; }
 
 signals:

@@ -39,20 +39,6 @@ wait_name_free() { # bus name
     return 1
 }
 logged_at() { awk -v w="$2" '$1 == w { print $NF; exit }' "$1"; }
-start_chronvel() {
-    HOME_DIR=$(mktemp -d)
-    mkdir -p "$HOME_DIR/config/Chronvel"
-    printf '[tracking]\nidleSeconds=3\n' >"$HOME_DIR/config/Chronvel/Chronvel.conf"
-    XDG_DATA_HOME=$HOME_DIR XDG_CONFIG_HOME=$HOME_DIR/config LC_ALL=C.UTF-8 \
-        QT_LOGGING_RULES="chronvel.presence.debug=true" "$bin" >"$HOME_DIR/out.log" 2>&1 &
-    CHRONVEL_PID=$!
-    track_pid "$CHRONVEL_PID"
-    for _ in $(seq 100); do
-        [ -e "$HOME_DIR/Chronvel/data.db" ] && return 0
-        sleep 0.05
-    done
-    return 1
-}
 rows() {
     sqlite3 -separator ' ' "$HOME_DIR/Chronvel/data.db" \
         "SELECT (julianday(startTime) - 2440587.5) * 86400.0, (julianday(endTime) - 2440587.5) * 86400.0, duration FROM app_sessions ORDER BY startTime, id"
@@ -72,7 +58,7 @@ for desktop in ${DESKTOPS-bare gnome kde}; do
         start_fake "$LOG" "$desktop" || fail "$desktop: the fake desktop did not start"
         desktop_pid=$SERVICE_PID
     fi
-    start_chronvel || fail "$desktop: chronvel did not start"
+    start_with_idle 3 || fail "$desktop: chronvel did not start"
     sleep 1
     xdotool mousemove 10 $((100 + RANDOM % 300))
     t_input=$(now)
@@ -103,7 +89,7 @@ for owner in ${OWNERS:-own other}; do
     LOG=$(mktemp)
     uid=$(id -u)
     [ "$owner" = other ] && uid=65534
-    start_chronvel || fail "logind $owner: chronvel did not start"
+    start_with_idle 3 || fail "logind $owner: chronvel did not start"
     FAKE_IDLE_INHIBITOR=1 FAKE_IDLE_INHIBITOR_UID=$uid start_fake "$LOG" login1 "$HOME_DIR/Chronvel/data.db" ||
         fail "logind $owner: the fake logind did not start"
     login_pid=$SERVICE_PID

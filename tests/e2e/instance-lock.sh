@@ -12,17 +12,6 @@ source "$here/../../scripts/shell-lib.sh"
 
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root to run a squatter under another account"; exit 77; }
 
-start_chronvel() {
-    XDG_DATA_HOME=$HOME_DIR LC_ALL=C.UTF-8 "$bin" >>"$HOME_DIR/out.log" 2>&1 &
-    CHRONVEL_PID=$!
-    track_pid "$CHRONVEL_PID"
-    for _ in $(seq 100); do
-        kill -0 "$CHRONVEL_PID" 2>/dev/null || return 1
-        [ -e "$HOME_DIR/Chronvel/data.db" ] && return 0
-        sleep 0.05
-    done
-    return 1
-}
 second_is_refused() {
     local out status
     out=$(XDG_DATA_HOME=$HOME_DIR timeout 10 "$bin" 2>&1)

@@ -10,16 +10,6 @@ bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/shell-lib.sh"
 
-# Starts chronvel with its own data and config directories and the given
-# idle threshold; sets CHRONVEL_PID and HOME_DIR.
-start_with_idle() { # seconds
-    fresh_home
-    mkdir -p "$HOME_DIR/config/Chronvel"
-    printf '[tracking]\nidleSeconds=%s\n' "$1" >"$HOME_DIR/config/Chronvel/Chronvel.conf"
-    start_chronvel XDG_CONFIG_HOME="$HOME_DIR/config" QT_LOGGING_RULES=chronvel.presence.debug=true
-}
-stop_chronvel() { kill -TERM "$CHRONVEL_PID"; wait "$CHRONVEL_PID"; }
-
 # Rows as "start end duration" with the stamps in epoch seconds.
 rows() {
     sqlite3 -separator ' ' "$HOME_DIR/Chronvel/data.db" \

@@ -10,17 +10,16 @@ bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/shell-lib.sh"
 
-start_chronvel() { # umask
-    (umask "$1" && XDG_DATA_HOME=$HOME_DIR LC_ALL=C.UTF-8 exec "$bin") >"$HOME_DIR/out.log" 2>&1 &
-    CHRONVEL_PID=$!
-    track_pid "$CHRONVEL_PID"
-    for _ in $(seq 100); do
-        [ -e "$HOME_DIR/Chronvel/chronvel.lock" ] && [ -e "$HOME_DIR/Chronvel/data.db" ] && return 0
-        sleep 0.05
-    done
-    return 1
+# The program started under this umask; the script's own umask stays.
+start_with_umask() { # umask
+    local own started
+    own=$(umask)
+    umask "$1"
+    start_chronvel
+    started=$?
+    umask "$own"
+    return "$started"
 }
-stop_chronvel() { kill -TERM "$CHRONVEL_PID"; wait "$CHRONVEL_PID"; }
 # Everything in the folder that others could reach, as "mode path".
 open_items() {
     find "$HOME_DIR/Chronvel" \( -type d -perm /077 -o ! -type d -perm /177 \) -printf '%m %p\n'
@@ -43,7 +42,7 @@ x11_activate "$XTERM_WIN"
 # A fresh folder under each umask: private while running and after.
 for mask in 000 022 077; do
     HOME_DIR=$(mktemp -d)
-    start_chronvel "$mask" || { fail "umask $mask: chronvel did not start"; continue; }
+    start_with_umask "$mask" || { fail "umask $mask: chronvel did not start"; continue; }
     use_it
     running=$(open_items)
     files=$(find "$HOME_DIR/Chronvel" -printf '%m %f\n' | sort | tr '\n' ' ')
@@ -62,19 +61,20 @@ done
 # A folder an older run left open: tightened at the next start and said
 # once; the start after that finds nothing to say.
 HOME_DIR=$(mktemp -d)
-start_chronvel 022 && use_it && stop_chronvel
+start_with_umask 022 && use_it && stop_chronvel
 mkdir -p "$HOME_DIR/Chronvel/backups"
 : >"$HOME_DIR/Chronvel/backups/old.db"
 chmod 0755 "$HOME_DIR/Chronvel" "$HOME_DIR/Chronvel/backups"
 find "$HOME_DIR/Chronvel" -type f -exec chmod 0644 {} +
 chmod 0666 "$HOME_DIR/Chronvel/chronvel.lock"
 before=$(open_items | wc -l)
-start_chronvel 022 || fail "open folder: chronvel did not start"
+start_with_umask 022 || fail "open folder: chronvel did not start"
 use_it
 first=$(notices)
 after=$(open_items)
 stop_chronvel
-start_chronvel 022 || fail "open folder: the next start failed"
+: >"$HOME_DIR/out.log" # the next start's messages alone
+start_with_umask 022 || fail "open folder: the next start failed"
 stop_chronvel
 second=$(notices)
 if [ "$before" -ge 5 ] && [ -z "$after" ] && [ "$first" -eq 1 ] && [ "$second" -eq 0 ]; then

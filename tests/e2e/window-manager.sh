@@ -13,18 +13,6 @@ bin=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/shell-lib.sh"
 
-start_chronvel() {
-    HOME_DIR=$(mktemp -d)
-    XDG_DATA_HOME=$HOME_DIR LC_ALL=C.UTF-8 "$bin" >"$HOME_DIR/out.log" 2>&1 &
-    CHRONVEL_PID=$!
-    track_pid "$CHRONVEL_PID"
-    for _ in $(seq 100); do
-        [ -e "$HOME_DIR/Chronvel/chronvel.lock" ] && [ -e "$HOME_DIR/Chronvel/data.db" ] && return 0
-        sleep 0.05
-    done
-    return 1
-}
-stop_chronvel() { kill -TERM "$CHRONVEL_PID"; wait "$CHRONVEL_PID"; }
 
 # Rows as "bundleID start end duration", stamps in epoch seconds, by start.
 rows() {
@@ -71,6 +59,7 @@ x11_start_client xcalc; XCALC_WIN=$X11_WINDOW
 check_change() {
     local how=$1 change=$2 kills=${3:-}
     front "$XCALC_WIN"
+    fresh_home
     start_chronvel || { fail "$how: chronvel did not start"; return; }
     front "$XTERM_WIN"
     local t_front; t_front=$(now)
