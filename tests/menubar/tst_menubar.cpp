@@ -63,13 +63,18 @@ private:
                 store.saveSession(s);
             }
         }
-        // Waits for the tracker's next read of the file (made off the GUI
-        // thread): the menu shows the figures of the last one.
+        // Waits for a read of the file (made off the GUI thread) that began
+        // after everything the test stored: the menu shows the figures of
+        // the last answer. A read asked earlier (by a switch, a pause) may
+        // still be on its way and answer first, with the older figures; the
+        // answer to a request made after that one arrived is the fresh one.
         void readToday()
         {
-            QSignalSpy read(&tracker, &AppTracker::todayUsageChanged);
-            tracker.refreshToday();
-            QVERIFY(read.wait());
+            for (int round = 0; round < 2; ++round) {
+                QSignalSpy read(&tracker, &AppTracker::todayUsageChanged);
+                tracker.refreshToday();
+                QVERIFY(read.wait());
+            }
         }
     };
 
@@ -370,8 +375,10 @@ private slots:
         TodayParts today(tracker, store, focus);
         MenuBarController controller(today.model, today.actions, store, focus);
         controller.setup();
+        // The writer finds the trouble on its own thread; the menu is built
+        // again when it says so.
+        QTRY_VERIFY(controller.menu()->findChild<QAction*>("savingProblem"));
         const auto* warning = controller.menu()->findChild<QAction*>("savingProblem");
-        QVERIFY(warning);
         QVERIFY2(warning->text().startsWith("Not saving: "), qPrintable(warning->text()));
         QVERIFY(warning->text().contains(store.savingProblem()));
         QVERIFY(!warning->isEnabled());
